@@ -1,0 +1,25 @@
+// Expressions.
+#pragma once
+
+#include "parse/parser.hpp"
+
+namespace qx {
+
+struct ExprRestrictions {
+  // No struct literal at the top (conditions of if/while/match/for).
+  bool no_struct = false;
+  // Expression statement: a block-like expression ends the expression.
+  bool statement = false;
+};
+
+bool parse_expr(Parser& p, Cursor& c, ExprRestrictions r = {});
+
+// A block `{ ... }` (an invisible group around one is looked through):
+// inner attributes, then statements.
+bool parse_block(Parser& p, Cursor& c);
+
+// True for the expression kinds that end an expression statement without a
+// `;`: blocks, if, match, loops, unsafe/const/async blocks.
+bool at_block_like_expr(const Cursor& c);
+
+}  // namespace qx

@@ -1,0 +1,122 @@
+#include "parse/parser.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace qx {
+
+ParseError Parser::take_error() {
+  ParseError e = std::move(*error_);
+  error_.reset();
+  return e;
+}
+
+bool Parser::fail_span(SpanId start, SpanId end, std::string_view msg) {
+  if (!error_) error_ = ParseError{{Message{std::string(msg), start, end}}};
+  return false;
+}
+
+bool Parser::fail_at(std::uint32_t i, std::string_view msg) {
+  const Token& t = table_[i];
+  return fail_span(t.span, t.span, msg);
+}
+
+bool Parser::fail(const Cursor& c, std::string_view msg) {
+  if (c.eof()) {
+    std::string text = "unexpected end of input, ";
+    text += msg;
+    return fail_span(c.end_span(), c.end_span(), text);
+  }
+  return fail_at(c.pos(), msg);
+}
+
+bool Parser::fail_covering(const Cursor& c, std::string_view msg) {
+  if (c.eof()) return fail(c, msg);
+  const Token& t = *c.peek();
+  return fail_span(t.span_whole, t.span_whole, msg);
+}
+
+bool Parser::expect_punct(Cursor& c, char ch) {
+  if (c.eat_punct(ch)) return true;
+  std::string msg = "expected `";
+  msg += ch;
+  msg += '`';
+  return fail(c, msg);
+}
+
+bool Parser::expect_op(Cursor& c, std::string_view op) {
+  if (c.eat_op(op)) return true;
+  std::string msg = "expected `";
+  msg += op;
+  msg += '`';
+  return fail(c, msg);
+}
+
+bool Parser::expect_keyword(Cursor& c, std::string_view word) {
+  if (c.eat_ident(word)) return true;
+  std::string msg = "expected `";
+  msg += word;
+  msg += '`';
+  return fail(c, msg);
+}
+
+void Parser::note_leftover(const Cursor& content) {
+  if (leftover_ || content.eof()) return;
+  Delimiter delim = content.top_level() ? Delimiter::None
+                                        : table_[content.group()].delim;
+  leftover_ = Leftover{content.pos(), delim};
+}
+
+bool Parser::report_leftover() {
+  if (!leftover_) return true;
+  const char* close = "`)`";
+  switch (leftover_->delim) {
+    case Delimiter::Bracket: close = "`]`"; break;
+    case Delimiter::Brace: close = "`}`"; break;
+    default: break;
+  }
+  const Token& t = table_[leftover_->token];
+  std::string msg = std::string("unexpected token, expected ") + close;
+  return fail_span(t.span_whole, t.span_whole, msg);
+}
+
+void Parser::restore(const Snapshot& s) {
+  if (!s.had_error) error_.reset();
+  if (!s.had_leftover) leftover_.reset();
+}
+
+NestingGuard::NestingGuard(Parser& p, const Cursor& at) : p_(p) {
+  ++p_.depth;
+  ok_ = p_.depth <= kMaxNesting;
+  if (!ok_) {
+    p_.fail(at, "nesting too deep: the attribute follows at most 256 levels");
+  }
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 52> kReserved = {
+    "_",       "abstract", "as",     "async",   "await",   "become", "box",
+    "break",   "const",    "continue", "crate", "do",      "dyn",    "else",
+    "enum",    "extern",   "false",  "final",   "fn",      "for",    "if",
+    "impl",    "in",       "let",    "loop",    "macro",   "match",  "mod",
+    "move",    "mut",      "override", "priv",  "pub",     "ref",    "return",
+    "Self",    "self",     "static", "struct",  "super",   "trait",  "true",
+    "try",     "type",     "typeof", "unsafe",  "unsized", "use",    "virtual",
+    "where",   "while",    "yield"};
+
+}  // namespace
+
+bool is_reserved_word(std::string_view text) {
+  return std::find(kReserved.begin(), kReserved.end(), text) != kReserved.end();
+}
+
+bool is_keyword(std::string_view text) {
+  // The strict and reserved keywords of the 2018+ editions. `union`, `gen`,
+  // `safe`, `raw`, `default`, `macro_rules` and `'static` are contextual and
+  // stay usable as names.
+  if (text == "_") return false;
+  return is_reserved_word(text);
+}
+
+}  // namespace qx

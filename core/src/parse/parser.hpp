@@ -1,0 +1,103 @@
+// Shared state of one parse and the helpers every grammar area uses.
+//
+// Grammar functions take the Parser and a Cursor, advance the cursor over
+// what they accept and return true; on a fault they record the error with
+// one of the fail helpers and return false. The first error wins; nothing is
+// thrown.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "parse/parse_error.hpp"
+#include "token/cursor.hpp"
+
+namespace qx {
+
+// Deepest nesting of expressions, types, patterns, blocks and items the
+// parser follows before it reports an error instead. Real code stays within
+// a few dozen levels; each level costs well under 2 KiB of stack, so this
+// bound keeps the parse far inside the compiler thread's stack.
+constexpr int kMaxNesting = 256;
+
+class Parser {
+ public:
+  explicit Parser(const TokenTable& table) : table_(table) {}
+
+  const TokenTable& table() const { return table_; }
+  const Token& token(std::uint32_t i) const { return table_[i]; }
+
+  bool failed() const { return error_.has_value(); }
+  const std::optional<ParseError>& error() const { return error_; }
+  ParseError take_error();
+
+  // Fault at the next token of `c`: reported at that token (at the opening
+  // delimiter of a group), or, when the scope has ended, as
+  // "unexpected end of input, <msg>" at the scope's end span. Returns false.
+  bool fail(const Cursor& c, std::string_view msg);
+  // Fault at a token that is present. Returns false.
+  bool fail_at(std::uint32_t token_index, std::string_view msg);
+  // Like fail, but a group is covered over its whole span.
+  bool fail_covering(const Cursor& c, std::string_view msg);
+  // Fault over an explicit span range. Returns false.
+  bool fail_span(SpanId start, SpanId end, std::string_view msg);
+
+  // Consume the mark/word/operator or fail with "expected `<what>`".
+  bool expect_punct(Cursor& c, char ch);
+  bool expect_op(Cursor& c, std::string_view op);
+  bool expect_keyword(Cursor& c, std::string_view word);
+
+  // A group's content has been parsed as far as the grammar goes. If tokens
+  // remain, the first such group is remembered; its leftover is reported
+  // once the whole parse has succeeded (see finish()).
+  void note_leftover(const Cursor& content);
+  // Report the remembered leftover, if any, as
+  // "unexpected token, expected `)`" (or `]`, `}`). Returns false then.
+  bool report_leftover();
+
+  // Speculative parsing: remember the state, try, and roll back.
+  struct Snapshot {
+    bool had_error;
+    bool had_leftover;
+  };
+  Snapshot snapshot() const { return {error_.has_value(), leftover_.has_value()}; }
+  void restore(const Snapshot& s);
+
+  // Nesting bound; see kMaxNesting.
+  int depth = 0;
+
+ private:
+  struct Leftover {
+    std::uint32_t token;
+    Delimiter delim;
+  };
+
+  const TokenTable& table_;
+  std::optional<ParseError> error_;
+  std::optional<Leftover> leftover_;
+};
+
+// Holds one level of nesting for as long as it lives. ok() is false (and the
+// error is recorded) when the bound is reached at the cursor's next token.
+class NestingGuard {
+ public:
+  NestingGuard(Parser& p, const Cursor& at);
+  ~NestingGuard() { --p_.depth; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  Parser& p_;
+  bool ok_;
+};
+
+// The 52 words a name may not be (compared on the printed text).
+bool is_reserved_word(std::string_view text);
+
+// Any keyword of the language, strict or reserved, as the grammar sees it
+// (an identifier that can not start a path segment or a binding).
+bool is_keyword(std::string_view text);
+
+}  // namespace qx

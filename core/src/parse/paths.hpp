@@ -1,0 +1,29 @@
+// Paths: `a::b::<T>::c`, `::std::x`, `crate::m`, `<T as Trait>::Item`.
+#pragma once
+
+#include "parse/parser.hpp"
+
+namespace qx {
+
+enum class PathStyle {
+  Type,  // generic arguments may follow a segment directly: `Vec<u8>`,
+         // and `Fn(A) -> B` sugar
+  Expr,  // generic arguments need the turbofish: `Vec::<u8>::new`
+  Mod,   // no generic arguments at all (visibility, `use`, attributes)
+};
+
+// A path, optionally starting with `::`, or a qualified path `<T as Tr>::x`
+// (not in Mod style).
+bool parse_path(Parser& p, Cursor& c, PathStyle style);
+
+// True if the next tokens can start a path in the given style.
+bool at_path_start(const Cursor& c, PathStyle style);
+
+// Generic arguments: the cursor stands on `<`; reads through the closing
+// `>` (which may be the first half of a joint `>>`, `>=` or `>>=`).
+// Arguments are lifetimes, types, const expressions (literals, blocks,
+// `-lit`), associated type bindings `A = T`, constraints `A: Bound`, and
+// associated const bindings.
+bool parse_generic_args(Parser& p, Cursor& c);
+
+}  // namespace qx

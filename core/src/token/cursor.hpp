@@ -1,0 +1,75 @@
+// A cursor walks the token trees of one scope: the top level of a stream or
+// the content of one group. It is a small value; copying it is how the
+// parser looks ahead or backtracks.
+#pragma once
+
+#include <string_view>
+
+#include "token/token.hpp"
+
+namespace qx {
+
+class Cursor {
+ public:
+  // The whole table as the top-level scope.
+  static Cursor top(const TokenTable& table);
+
+  // Content of the group at `group_index` (which must be a group). The end
+  // of that content is reported at the group's closing delimiter.
+  static Cursor content_of(const TokenTable& table, std::uint32_t group_index);
+
+  const TokenTable& table() const { return *table_; }
+  std::uint32_t pos() const { return pos_; }
+  std::uint32_t end() const { return end_; }
+  bool eof() const { return pos_ >= end_; }
+  bool top_level() const { return top_level_; }
+  // Where "unexpected end of input" is reported for this scope.
+  SpanId end_span() const { return end_span_; }
+  // The group whose content this is, or kNoGroup at the top level.
+  static constexpr std::uint32_t kNoGroup = 0xffffffffu;
+  std::uint32_t group() const { return group_; }
+
+  // The n-th token tree ahead in this scope, or nullptr past the end.
+  const Token* peek(unsigned n = 0) const;
+  // Index of the n-th token tree ahead, or end() past the end.
+  std::uint32_t index(unsigned n = 0) const;
+
+  void bump(unsigned n = 1);
+
+  // Content of the group under the cursor (must be a group).
+  Cursor enter() const { return content_of(*table_, pos_); }
+
+  bool is_ident(std::string_view word, unsigned n = 0) const;
+  bool is_any_ident(unsigned n = 0) const;
+  bool is_punct(char c, unsigned n = 0) const;
+  bool is_group(Delimiter d, unsigned n = 0) const;
+  bool is_literal(unsigned n = 0) const;
+  // A multi-character operator such as "::", "->" or "..=": its marks follow
+  // one another, each joint with the next, starting n trees ahead.
+  bool is_op(std::string_view op, unsigned n = 0) const;
+  // A lifetime or label: `'` joint with an identifier.
+  bool is_lifetime(unsigned n = 0) const;
+
+  // Consume the word / mark / operator if it is next.
+  bool eat_ident(std::string_view word);
+  bool eat_punct(char c);
+  bool eat_op(std::string_view op);
+
+  // Skip invisible groups that hold nothing.
+  void skip_empty_invisible();
+
+ private:
+  Cursor(const TokenTable& t, std::uint32_t pos, std::uint32_t end,
+         SpanId end_span, std::uint32_t group)
+      : table_(&t), pos_(pos), end_(end), end_span_(end_span),
+        top_level_(group == kNoGroup), group_(group) {}
+
+  const TokenTable* table_;
+  std::uint32_t pos_;
+  std::uint32_t end_;
+  SpanId end_span_;
+  bool top_level_;
+  std::uint32_t group_;
+};
+
+}  // namespace qx
