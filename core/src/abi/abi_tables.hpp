@@ -1,0 +1,13 @@
+// Conversion between the C ABI's flat tables and the core's token model.
+#pragma once
+
+#include "abi/quillax_abi.h"
+#include "token/token.hpp"
+
+namespace qx {
+
+// The views of the returned table point into `text`.
+TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length,
+                          const char* text, std::size_t text_length);
+
+}  // namespace qx

@@ -1,0 +1,102 @@
+#include <exception>
+#include <new>
+#include <string>
+
+#include "abi/abi_tables.hpp"
+#include "builder/token_builder.hpp"
+#include "expand/corresponds.hpp"
+
+namespace qx {
+
+TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length,
+                          const char* text, std::size_t text_length) {
+  TokenTable table;
+  table.tokens.reserve(length);
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const qx_in_token& in = tokens[i];
+    Token t;
+    t.kind = static_cast<TokenKind>(in.kind);
+    t.delim = static_cast<Delimiter>(in.delim);
+    t.raw = (in.flags & QX_FLAG_RAW) != 0;
+    t.joint = (in.flags & QX_FLAG_JOINT) != 0;
+    t.punct = static_cast<char>(in.punct);
+    if (in.text_offset <= text_length && in.text_length <= text_length - in.text_offset) {
+      t.text = std::string_view(text + in.text_offset, in.text_length);
+    }
+    t.span = in.span;
+    const bool group = t.kind == TokenKind::Group;
+    t.span_close = group ? in.span_close : in.span;
+    t.span_whole = group ? in.span_whole : in.span;
+    t.end = in.end;
+    table.tokens.push_back(t);
+  }
+  return table;
+}
+
+namespace {
+
+// What qx_output points into; freed by qx_output_free.
+struct OutputStorage {
+  std::vector<qx_out_record> records;
+  std::string text;
+};
+
+void fill(qx_output* out, OutputStorage* storage) {
+  out->records = storage->records.data();
+  out->records_length = storage->records.size();
+  out->text = storage->text.data();
+  out->text_length = storage->text.size();
+  out->owner = storage;
+}
+
+}  // namespace
+}  // namespace qx
+
+extern "C" int qx_expand(const qx_input* in, qx_output* out) {
+  using namespace qx;
+  *out = qx_output{nullptr, 0, nullptr, 0, nullptr};
+  OutputStorage* storage = nullptr;
+  try {
+    storage = new OutputStorage();
+    TokenTable args = table_from_abi(in->args, in->args_length, in->text, in->text_length);
+    TokenTable item = table_from_abi(in->item, in->item_length, in->text, in->text_length);
+    TokenBuilder builder;
+    expand_corresponds(args, item, builder);
+    storage->records.reserve(builder.records().size());
+    for (const OutRecord& r : builder.records()) {
+      storage->records.push_back(qx_out_record{
+          static_cast<std::uint8_t>(r.kind), static_cast<std::uint8_t>(r.delim),
+          static_cast<std::uint8_t>(r.joint), static_cast<std::uint8_t>(r.punct),
+          r.token, r.span, r.text_offset, r.text_length});
+    }
+    storage->text = builder.text();
+    fill(out, storage);
+    return QX_OK;
+  } catch (const std::exception& e) {
+    if (!storage) storage = new (std::nothrow) OutputStorage();
+    if (storage) {
+      storage->records.clear();
+      try {
+        storage->text = std::string("internal failure in the core: ") + e.what();
+      } catch (...) {
+      }
+      fill(out, storage);
+    }
+  } catch (...) {
+    if (!storage) storage = new (std::nothrow) OutputStorage();
+    if (storage) {
+      storage->records.clear();
+      try {
+        storage->text = "internal failure in the core";
+      } catch (...) {
+      }
+      fill(out, storage);
+    }
+  }
+  return QX_INTERNAL_ERROR;
+}
+
+extern "C" void qx_output_free(qx_output* out) {
+  delete static_cast<qx::OutputStorage*>(out->owner);
+  *out = qx_output{nullptr, 0, nullptr, 0, nullptr};
+}
