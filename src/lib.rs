@@ -1,0 +1,53 @@
+//! The `#[corresponds(NAME)]` attribute, for crates that wrap a C library.
+//!
+//! Put it on a wrapper function (a definition with a body) and name the C
+//! function it wraps:
+//!
+//! ```ignore
+//! use quillax_macros::corresponds;
+//!
+//! /// Length of a C string.
+//! #[corresponds(strlen)]
+//! pub fn len(s: &std::ffi::CStr) -> usize {
+//!     s.to_bytes().len()
+//! }
+//! ```
+//!
+//! The function comes back unchanged except for three documentation
+//! attributes, added right after its own outer attributes:
+//!
+//! ```ignore
+//! /// Length of a C string.
+//! #[doc = ""]
+//! #[doc = "This corresponds to [`strlen`](https://www.quillax.org/docs/manmaster/man3/strlen.html)."]
+//! #[doc(alias = "strlen")]
+//! pub fn len(s: &std::ffi::CStr) -> usize { ... }
+//! ```
+//!
+//! so the generated documentation links to the C function's manual page,
+//! and a search for the C name finds the wrapper. The manual site's host is
+//! fixed when this crate is built (`QUILLAX_MANUAL_HOST`, default
+//! `www.quillax.org`).
+//!
+//! `NAME` is one identifier; keywords and `_` are refused, a raw identifier
+//! (`r#type`) is accepted and keeps its `r#`. An argument that is not such
+//! an identifier, or an item that is not a function with a body, becomes a
+//! compile error at the offending tokens and the item is not emitted.
+
+extern crate proc_macro;
+
+mod core_ffi;
+mod token_layer;
+
+use proc_macro::TokenStream;
+
+/// Links a wrapper function's documentation to the page of the C function
+/// it corresponds to: `#[corresponds(strlen)]`.
+///
+/// Adds an empty doc line, a line "This corresponds to [`NAME`](...)" that
+/// links to NAME's manual page, and `#[doc(alias = "NAME")]`, after the
+/// function's own outer attributes. See the crate documentation.
+#[proc_macro_attribute]
+pub fn corresponds(args: TokenStream, item: TokenStream) -> TokenStream {
+    token_layer::expand(args, item)
+}
