@@ -43,6 +43,12 @@ bool parse_where_clause(Parser& p, Cursor& c, WhereClause* out);
 // `+`; a trailing `+` is allowed. An empty list is allowed.
 bool parse_bounds(Parser& p, Cursor& c);
 
+// One bound of such a list (no `+`).
+bool parse_one_bound(Parser& p, Cursor& c);
+
+// True if the next tokens start a bound.
+bool at_bound_start(const Cursor& c);
+
 // `for<'a, 'b>` binder, if present.
 bool parse_for_binder(Parser& p, Cursor& c);
 

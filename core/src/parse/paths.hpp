@@ -26,4 +26,16 @@ bool at_path_start(const Cursor& c, PathStyle style);
 // associated const bindings.
 bool parse_generic_args(Parser& p, Cursor& c);
 
+// An identifier that may stand as a path segment: any non-keyword, raw
+// identifiers, `$crate`, and the keywords `self`, `Self`, `super`, `crate`.
+bool is_path_segment_word(const Token& t);
+
+// An identifier that may name a binding, parameter, field or associated
+// item: no keyword and not `_` (raw identifiers are fine).
+bool is_binding_word(const Token& t);
+
+// Fails at the cursor with "expected identifier", naming the keyword when
+// one stands there. Returns false.
+bool fail_expected_identifier(Parser& p, const Cursor& c);
+
 }  // namespace qx
