@@ -183,6 +183,8 @@ fn object_name(n: usize, src: &Path) -> String {
 }
 
 fn fail(msg: &str) -> ! {
+    // A plain message and a failed build script; a backtrace would only
+    // bury it.
     eprintln!("error: {msg}");
-    panic!("quillax core build failed: {msg}");
+    std::process::exit(1);
 }

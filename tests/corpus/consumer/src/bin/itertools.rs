@@ -1,0 +1,1 @@
+quillax_corpus_consumer::corpus_main!("itertools", "/usr/share/cargo/registry/itertools-*");

@@ -1,0 +1,1 @@
+quillax_corpus_consumer::corpus_main!("log", "/usr/share/cargo/registry/log-*");

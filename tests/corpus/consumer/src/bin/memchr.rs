@@ -1,0 +1,1 @@
+quillax_corpus_consumer::corpus_main!("memchr", "/usr/share/cargo/registry/memchr-*");

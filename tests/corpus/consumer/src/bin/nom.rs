@@ -1,0 +1,1 @@
+quillax_corpus_consumer::corpus_main!("nom", "/usr/share/cargo/registry/nom-*");

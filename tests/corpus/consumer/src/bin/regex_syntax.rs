@@ -1,0 +1,1 @@
+quillax_corpus_consumer::corpus_main!("regex-syntax", "/usr/share/cargo/registry/regex-syntax-*");

@@ -1,0 +1,1 @@
+quillax_corpus_consumer::corpus_main!("serde", "/usr/share/cargo/registry/serde-*");

@@ -1,0 +1,1 @@
+quillax_corpus_consumer::corpus_main!("tokio", "/usr/share/cargo/registry/tokio-*");
