@@ -41,7 +41,8 @@ pub fn build_core(core_dir: &Path, extra_sources: &[PathBuf]) {
         fail(&format!("no C++ sources found under {}", src_dir.display()));
     }
 
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").unwrap_or_else(|| fail("OUT_DIR is not set")));
+    let out_dir =
+        PathBuf::from(env::var_os("OUT_DIR").unwrap_or_else(|| fail("OUT_DIR is not set")));
     let obj_dir = out_dir.join("quillax_core_objs");
     if obj_dir.exists() {
         // Objects of sources that have since been removed must not linger.
@@ -50,7 +51,10 @@ pub fn build_core(core_dir: &Path, extra_sources: &[PathBuf]) {
     fs::create_dir_all(&obj_dir)
         .unwrap_or_else(|e| fail(&format!("cannot create {}: {e}", obj_dir.display())));
 
-    let cxx = env::var("CXX").ok().filter(|s| !s.is_empty()).unwrap_or_else(|| "c++".into());
+    let cxx = env::var("CXX")
+        .ok()
+        .filter(|s| !s.is_empty())
+        .unwrap_or_else(|| "c++".into());
     let define = format!("-DQX_MANUAL_HOST=\"{host}\"");
     let include = format!("-I{}", src_dir.display());
 
@@ -97,7 +101,10 @@ pub fn build_core(core_dir: &Path, extra_sources: &[PathBuf]) {
 
     let lib = out_dir.join("libquillax_core.a");
     let _ = fs::remove_file(&lib);
-    let ar = env::var("AR").ok().filter(|s| !s.is_empty()).unwrap_or_else(|| "ar".into());
+    let ar = env::var("AR")
+        .ok()
+        .filter(|s| !s.is_empty())
+        .unwrap_or_else(|| "ar".into());
     let out = Command::new(&ar)
         .arg("crs")
         .arg(&lib)
@@ -161,8 +168,8 @@ fn collect_files(dir: &Path, out: &mut Vec<PathBuf>) {
     // The source tree is shallow, but an explicit stack costs nothing.
     let mut pending = vec![dir.to_path_buf()];
     while let Some(d) = pending.pop() {
-        let entries = fs::read_dir(&d)
-            .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", d.display())));
+        let entries =
+            fs::read_dir(&d).unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", d.display())));
         for entry in entries {
             let path = entry
                 .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", d.display())))
@@ -178,7 +185,9 @@ fn collect_files(dir: &Path, out: &mut Vec<PathBuf>) {
 
 fn object_name(n: usize, src: &Path) -> String {
     // Numbered, so `parse/items.cpp` and `expand/items.cpp` cannot collide.
-    let stem = src.file_stem().map_or("tu".into(), |s| s.to_string_lossy().into_owned());
+    let stem = src
+        .file_stem()
+        .map_or("tu".into(), |s| s.to_string_lossy().into_owned());
     format!("{n:03}_{stem}.o")
 }
 

@@ -20,7 +20,10 @@ pub struct Tables {
 
 impl Tables {
     pub fn new() -> Tables {
-        Tables { text: String::new(), spans: vec![Span::call_site()] }
+        Tables {
+            text: String::new(),
+            spans: vec![Span::call_site()],
+        }
     }
 
     fn add_span(&mut self, span: Span) -> u32 {
@@ -98,7 +101,8 @@ impl Tables {
                         t.flags = QX_FLAG_JOINT;
                     }
                     let mut buf = [0u8; 4];
-                    (t.text_offset, t.text_length) = self.add_text(p.as_char().encode_utf8(&mut buf));
+                    (t.text_offset, t.text_length) =
+                        self.add_text(p.as_char().encode_utf8(&mut buf));
                     t.span = self.add_span(p.span());
                 }
                 TokenTree::Literal(l) => {
@@ -197,7 +201,10 @@ pub fn rebuild(
     let span_at = |index: u32| -> Span {
         match spans.get(index as usize) {
             Some(s) => *s,
-            None => panic!("quillax-macros: core returned span {index} of {}", spans.len()),
+            None => panic!(
+                "quillax-macros: core returned span {index} of {}",
+                spans.len()
+            ),
         }
     };
     let text_of = |r: &qx_out_record| -> &str {
@@ -217,7 +224,10 @@ pub fn rebuild(
         match r.kind {
             QX_OUT_COPY => match leaves.get(r.token as usize) {
                 Some(Some(tree)) => current.push(tree.clone()),
-                _ => panic!("quillax-macros: core copied token {} which is no input leaf", r.token),
+                _ => panic!(
+                    "quillax-macros: core copied token {} which is no input leaf",
+                    r.token
+                ),
             },
             QX_OUT_IDENT => {
                 let text = text_of(r);
@@ -229,7 +239,11 @@ pub fn rebuild(
                 current.push(TokenTree::Ident(ident));
             }
             QX_OUT_PUNCT => {
-                let spacing = if r.joint != 0 { Spacing::Joint } else { Spacing::Alone };
+                let spacing = if r.joint != 0 {
+                    Spacing::Joint
+                } else {
+                    Spacing::Alone
+                };
                 let mut p = Punct::new(char::from(r.punct), spacing);
                 p.set_span(span_at(r.span));
                 current.push(TokenTree::Punct(p));
@@ -257,7 +271,8 @@ pub fn rebuild(
             }
             QX_OUT_CLOSE => match open.pop() {
                 Some((delim, span, outer)) => {
-                    let inner: TokenStream = std::mem::replace(&mut current, outer).into_iter().collect();
+                    let inner: TokenStream =
+                        std::mem::replace(&mut current, outer).into_iter().collect();
                     let mut g = Group::new(delim, inner);
                     g.set_span(span);
                     current.push(TokenTree::Group(g));

@@ -123,8 +123,14 @@ mod tests {
         assert_eq!(b.find(b'c'), Some(2));
         assert_eq!(b.find(b'z'), None);
         assert_eq!(b.to_upper(), b"ABCABC");
-        assert_eq!(compare_prefix(c"abcd", c"abzz", 2), std::cmp::Ordering::Equal);
-        assert_eq!(compare_prefix(c"abcd", c"abzz", 3), std::cmp::Ordering::Less);
+        assert_eq!(
+            compare_prefix(c"abcd", c"abzz", 2),
+            std::cmp::Ordering::Equal
+        );
+        assert_eq!(
+            compare_prefix(c"abcd", c"abzz", 3),
+            std::cmp::Ordering::Less
+        );
         assert_eq!(describe_mode(0o040755), "directory");
     }
 }

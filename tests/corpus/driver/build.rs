@@ -4,7 +4,9 @@ mod core_build;
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-changed=../../../buildsupport/core_build.rs");
-    let here = std::path::PathBuf::from(std::env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
+    let here = std::path::PathBuf::from(
+        std::env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"),
+    );
     let root = here.join("../../..");
     let root = root.canonicalize().unwrap_or(root);
     core_build::build_core(&root.join("core"), &[root.join("tests/corpus/check.cpp")]);

@@ -133,7 +133,9 @@ pub fn check_corpus(input: TokenStream) -> TokenStream {
         passed += report.passed as usize;
         if report.failures_length > 0 {
             // SAFETY: the checker hands out this many bytes until the free.
-            let bytes = unsafe { std::slice::from_raw_parts(report.failures.cast::<u8>(), report.failures_length) };
+            let bytes = unsafe {
+                std::slice::from_raw_parts(report.failures.cast::<u8>(), report.failures_length)
+            };
             for line in String::from_utf8_lossy(bytes).lines() {
                 let mut fields = line.splitn(3, '\t');
                 let name = fields.next().unwrap_or("");
@@ -194,7 +196,9 @@ fn dir_argument(input: TokenStream) -> Result<String, String> {
         match (trees.next(), trees.next()) {
             (Some(TokenTree::Literal(l)), None) => break l.to_string(),
             // A `$dir:literal` from macro_rules arrives wrapped.
-            (Some(TokenTree::Group(g)), None) if g.delimiter() == Delimiter::None => stream = g.stream(),
+            (Some(TokenTree::Group(g)), None) if g.delimiter() == Delimiter::None => {
+                stream = g.stream()
+            }
             _ => return Err("check_corpus! takes one string literal: the directory".into()),
         }
     };
@@ -237,7 +241,9 @@ fn resolve(pattern: &str) -> Result<Vec<PathBuf>, String> {
 fn collect_rs_files(dir: &Path, out: &mut Vec<PathBuf>) {
     let mut pending = vec![dir.to_path_buf()];
     while let Some(d) = pending.pop() {
-        let Ok(entries) = fs::read_dir(&d) else { continue };
+        let Ok(entries) = fs::read_dir(&d) else {
+            continue;
+        };
         for entry in entries.filter_map(|e| e.ok()) {
             let path = entry.path();
             if path.is_dir() {
@@ -252,7 +258,9 @@ fn collect_rs_files(dir: &Path, out: &mut Vec<PathBuf>) {
 fn shown_path(file: &Path, dirs: &[PathBuf]) -> String {
     for d in dirs {
         if let Ok(rel) = file.strip_prefix(d) {
-            let base = d.file_name().map_or(String::new(), |n| n.to_string_lossy().into_owned());
+            let base = d
+                .file_name()
+                .map_or(String::new(), |n| n.to_string_lossy().into_owned());
             return format!("{base}/{}", rel.display());
         }
     }
@@ -260,5 +268,7 @@ fn shown_path(file: &Path, dirs: &[PathBuf]) -> String {
 }
 
 fn compile_error(msg: &str) -> TokenStream {
-    format!("compile_error!({msg:?});").parse().expect("compile_error! parses")
+    format!("compile_error!({msg:?});")
+        .parse()
+        .expect("compile_error! parses")
 }
