@@ -13,8 +13,17 @@ enum class ItemContext {
   Extern,  // items of an extern block
 };
 
-// True if the next tokens (after attributes and visibility) start an item.
+// True if the next tokens (after attributes) start an item: a visibility, an
+// item keyword with its marks, `macro_rules!`, or an invisible group holding
+// an item. Macro invocations are not counted: in a block their start alone
+// can not tell them from expressions.
 bool at_item_start(const Cursor& c);
+
+// A macro invocation starts here: a simple path, `!` and a delimited group.
+bool at_macro_invocation(const Cursor& c);
+
+// Reads the path, the `!` and the group of a macro invocation (no `;`).
+bool parse_macro_invocation(Parser& p, Cursor& c);
 
 // One item with its outer attributes and visibility.
 bool parse_item(Parser& p, Cursor& c, ItemContext ctx);

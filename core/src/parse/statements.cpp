@@ -1,5 +1,140 @@
 #include "parse/statements.hpp"
+
+#include "parse/attributes.hpp"
+#include "parse/expressions.hpp"
+#include "parse/items.hpp"
+#include "parse/patterns.hpp"
+#include "parse/types.hpp"
+
 namespace qx {
-// Placeholder: balanced token trees.
-bool parse_statements(Parser&, Cursor& c) { while (!c.eof()) c.bump(); return true; }
+
+namespace {
+
+bool parse_statement_list(Parser& p, Cursor& c, bool fragment);
+
+// `fragment`: the statements of a `$s:stmt` group, whose last `let` comes
+// without its `;`.
+bool parse_let(Parser& p, Cursor& c, bool fragment) {
+  c.bump();  // `let`
+  // The Reference takes no top-level `|` here; rustc parses one and then
+  // rejects it, so reading it does no harm.
+  if (!parse_pattern(p, c, PatternAlt::Yes)) return false;
+  if (c.eat_punct(':') && !parse_type(p, c)) return false;
+  if (c.eat_punct('=')) {
+    if (!parse_expr(p, c)) return false;
+    if (c.eat_ident("else") && !parse_block(p, c)) return false;
+  }
+  if (c.eat_punct(';')) return true;
+  if (fragment && c.eof()) return true;
+  return p.fail(c, "expected `;`");
+}
+
+bool starts_block_like(const Cursor& c) {
+  if (at_block_like_expr(c)) return true;
+  // A labelled loop or block: `'a: loop {}`.
+  if (!c.is_lifetime() || !c.is_punct(':', 2) || c.is_op("::", 2)) return false;
+  Cursor after = c;
+  after.bump(3);
+  return at_block_like_expr(after);
+}
+
+// The last tree in [from, to) is a brace group.
+bool ends_in_brace(Cursor from, const Cursor& to) {
+  std::uint32_t last = to.pos();
+  while (from.pos() < to.pos()) {
+    last = from.pos();
+    from.bump();
+  }
+  return last < to.pos() && from.table()[last].is_group(Delimiter::Brace);
+}
+
+bool parse_expr_statement(Parser& p, Cursor& c) {
+  Cursor start = c;
+  bool block_like = starts_block_like(c);
+  ExprRestrictions r;
+  r.statement = true;
+  if (!parse_expr(p, c, r)) return false;
+  if (c.eat_punct(';') || c.eof()) return true;
+  // `if c {} else {}`, `match x {}`, `loop {}` end without `;`; once a
+  // method call follows (`match x {}.len()`) they need one.
+  if (block_like && ends_in_brace(start, c)) return true;
+  // A lone `$e:expr` or `$b:block` fragment: which of them it was is gone,
+  // so take it as needing no `;`.
+  const Token* first = start.peek();
+  if (first->is_invisible() && start.index(1) == c.pos()) return true;
+  return p.fail(c, "expected `;`");
+}
+
+// The delimited group of the macro invocation that starts at `c`.
+Cursor macro_group(Cursor c) {
+  while (!c.is_punct('!') || !c.peek(1)->is_group()) c.bump();
+  c.bump();
+  return c;
+}
+
+// An invisible group in statement position whose content is a statement
+// that is no expression: a `$s:stmt` holding `let` or attributes, or an
+// `$i:item` holding a macro invocation with its `;`.
+bool is_statement_fragment(const Cursor& group) {
+  Cursor inner = group.enter();
+  // Fragments passed on through further macros arrive wrapped again.
+  while (inner.peek() && inner.peek()->is_invisible() && inner.index(1) == inner.end()) {
+    inner = inner.enter();
+  }
+  if (inner.is_punct('#') || inner.is_ident("let") || inner.is_punct(';')) return true;
+  if (!at_macro_invocation(inner)) return false;
+  Cursor after = macro_group(inner);
+  after.bump();
+  return after.is_punct(';');
+}
+
+bool parse_statement(Parser& p, Cursor& c, bool fragment) {
+  bool attributed = c.is_punct('#');
+  if (!parse_outer_attributes(p, c, nullptr)) return false;
+  c.skip_empty_invisible();
+  if (attributed && (c.eof() || c.is_punct(';'))) {
+    return p.fail(c, "expected statement after outer attribute");
+  }
+  if (c.is_ident("let")) return parse_let(p, c, fragment);
+  if (at_item_start(c)) return parse_item(p, c, ItemContext::Module);
+  if (at_macro_invocation(c)) {
+    // `m! { .. }` is a statement of its own unless `.` or `?` carries it on
+    // into an expression; `m!(..)` and `m![..]` are expressions.
+    Cursor group = macro_group(c);
+    Cursor after = group;
+    after.bump();
+    if (group.is_group(Delimiter::Brace) && !after.is_punct('.') &&
+        !after.is_punct('?')) {
+      c = after;
+      return true;
+    }
+    return parse_expr_statement(p, c);
+  }
+  const Token* t = c.peek();
+  if (t->is_invisible() && is_statement_fragment(c)) {
+    NestingGuard guard(p, c);
+    if (!guard.ok()) return false;
+    Cursor content = c.enter();
+    if (!parse_statement_list(p, content, true)) return false;
+    c.bump();
+    return true;
+  }
+  return parse_expr_statement(p, c);
+}
+
+bool parse_statement_list(Parser& p, Cursor& c, bool fragment) {
+  for (;;) {
+    c.skip_empty_invisible();
+    if (c.eof()) return true;
+    if (c.eat_punct(';')) continue;
+    if (!parse_statement(p, c, fragment)) return false;
+  }
+}
+
+}  // namespace
+
+bool parse_statements(Parser& p, Cursor& c) {
+  return parse_statement_list(p, c, false);
+}
+
 }  // namespace qx
