@@ -3,7 +3,7 @@
 //! Put it on a wrapper function (a definition with a body) and name the C
 //! function it wraps:
 //!
-//! ```ignore
+//! ```
 //! use quillax_macros::corresponds;
 //!
 //! /// Length of a C string.
@@ -11,6 +11,7 @@
 //! pub fn len(s: &std::ffi::CStr) -> usize {
 //!     s.to_bytes().len()
 //! }
+//! # assert_eq!(len(c"abc"), 3);
 //! ```
 //!
 //! The function comes back unchanged except for three documentation
