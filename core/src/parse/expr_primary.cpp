@@ -168,7 +168,6 @@ bool parse_primary(Parser& p, Cursor& c, ExprRestrictions r, bool* block_like) {
           if (c.is_lifetime()) c.bump(2);
           return true;
         }
-        bool block_word = false;
         if (w == "if") {
           *block_like = true;
           return parse_if(p, c);
@@ -185,19 +184,12 @@ bool parse_primary(Parser& p, Cursor& c, ExprRestrictions r, bool* block_like) {
           *block_like = true;
           return parse_for(p, c);
         }
-        if (w == "loop" || w == "unsafe" || w == "try") {
-          block_word = true;
-        } else if (w == "const") {
-          // Anything else after `const` was an item, read by the statements.
-          block_word = true;
-        } else if (w == "async") {
+        // `const` before anything but a block was an item, which the
+        // statements read before they get here.
+        if (w == "loop" || w == "unsafe" || w == "try" || w == "const" ||
+            w == "async") {
           c.bump();
-          c.eat_ident("move");
-          *block_like = true;
-          return parse_block(p, c);
-        }
-        if (block_word) {
-          c.bump();
+          if (w == "async") c.eat_ident("move");
           *block_like = true;
           return parse_block(p, c);
         }
