@@ -127,7 +127,8 @@ bool at_single_colon(const Cursor& c, unsigned n) {
 }
 
 bool parse_generic_arg(Parser& p, Cursor& c) {
-  if (c.is_lifetime()) {
+  // `'a + Tr` is a trait object without `dyn`.
+  if (c.is_lifetime() && !c.is_punct('+', 2)) {
     c.bump(2);
     return true;
   }

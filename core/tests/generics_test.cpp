@@ -1,0 +1,264 @@
+// Generic parameters, bounds and where-clauses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parse/generics.hpp"
+#include "support/test_lexer.hpp"
+
+namespace qx {
+namespace {
+
+constexpr int kToEnd = -1;       // the whole input is read
+constexpr int kCallSiteAt = -1;  // reported at the end of the input
+
+enum class Entry { Params, Where, Bounds };
+
+bool run(Entry e, Parser& p, Cursor& c) {
+  switch (e) {
+    case Entry::Params: return parse_generic_params(p, c, nullptr);
+    case Entry::Where: return parse_where_clause(p, c, nullptr);
+    case Entry::Bounds: return parse_bounds(p, c);
+  }
+  return false;
+}
+
+struct Accept {
+  Entry entry;
+  const char* source;
+  int stop = kToEnd;  // byte offset of the first token left unread
+};
+
+class GenericsAcceptTest : public ::testing::TestWithParam<Accept> {};
+
+TEST_P(GenericsAcceptTest, ReadsExactlyTheConstruct) {
+  const Accept& tc = GetParam();
+  auto lexed = test::lex(tc.source);
+  Parser p(lexed->table);
+  Cursor c = Cursor::top(lexed->table);
+  ASSERT_TRUE(run(tc.entry, p, c) && p.report_leftover())
+      << p.error()->messages[0].text << " at "
+      << lexed->text_of(p.error()->messages[0].start);
+  if (tc.stop == kToEnd) {
+    EXPECT_TRUE(c.eof()) << "stopped at " << lexed->text_of(c.peek()->span);
+  } else {
+    ASSERT_FALSE(c.eof());
+    EXPECT_EQ(static_cast<int>(lexed->spans[c.peek()->span].begin), tc.stop);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Params, GenericsAcceptTest,
+    ::testing::Values(
+        Accept{Entry::Params, "<>"}, Accept{Entry::Params, "<'a>"},
+        Accept{Entry::Params, "<'a: 'b + 'c +, 'b, 'c:>"},
+        Accept{Entry::Params, "<T: Clone + ?Sized = u8>"},
+        Accept{Entry::Params, "<T:, U: = ()>"},
+        Accept{Entry::Params, "<T: for<'a> Fn(&'a u8) -> &'a u8>"},
+        Accept{Entry::Params, "<F: FnMut() -> u8 + Send>"},
+        Accept{Entry::Params, "<T: Iterator<Item = u8>>"},
+        Accept{Entry::Params, "<T: ~const Tr + const Tr + async Fn() + (?Sized)>"},
+        Accept{Entry::Params,
+               "<const N: usize = { 3 }, const M: i32 = -1, const B: bool = true>"},
+        Accept{Entry::Params, "<const N: usize = 3, const M: usize = N,>"},
+        Accept{Entry::Params, "<const N: usize = \u27e6N + 1\u27e7>"},
+        Accept{Entry::Params, "<#[cfg(x)] T, #[a] #[b] 'a, #[a] const N: u8>"},
+        Accept{Entry::Params, "<r#type, union>"},
+        // Only one `>` of the closing mark is the list's.
+        Accept{Entry::Params, "<T>= u8", 3},
+        Accept{Entry::Params, "<T>(x)", 3},
+        Accept{Entry::Params, "T", 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Where, GenericsAcceptTest,
+    ::testing::Values(
+        Accept{Entry::Where, "where T: Clone"},
+        Accept{Entry::Where, "where 'a: 'b + 'c,"},
+        Accept{Entry::Where, "where for<'a> F: Fn(&'a u8)"},
+        Accept{Entry::Where, "where Vec<T>: Clone, <T as Tr>::X: Y,"},
+        Accept{Entry::Where, "where T::Item: Send + 'static"},
+        Accept{Entry::Where, "where [T; 4]: Sized, Self: Sized, T:"},
+        Accept{Entry::Where, "where for<'a> &'a T: IntoIterator<Item = &'a u8>"},
+        Accept{Entry::Where, "where F: Fn() -> u8 + Send"},
+        Accept{Entry::Where, "where \u27e6T\u27e7: \u27e6Tr\u27e7"},
+        Accept{Entry::Where, "where T: Clone {}", 15},
+        Accept{Entry::Where, "where {}", 6},
+        Accept{Entry::Where, "where T: Clone;", 14},
+        Accept{Entry::Where, "where T: Tr = u8;", 12},
+        Accept{Entry::Where, "where T: Clone U: Copy", 15},
+        // A body from a `$body:block` fragment ends the clause.
+        Accept{Entry::Where, "where T: Clone, \u27e6{}\u27e7", 16},
+        Accept{Entry::Where, "where T: Clone \u27e6{}\u27e7", 15}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, GenericsAcceptTest,
+    ::testing::Values(Accept{Entry::Bounds, ""},
+                      Accept{Entry::Bounds, "'a + Tr + ?Sized +"},
+                      Accept{Entry::Bounds, "::a::Tr<u8> + self::Tr + Fn(u8) -> u8"},
+                      Accept{Entry::Bounds, "for<'a> Tr<'a> + (for<'b> Tr<'b>)"},
+                      Accept{Entry::Bounds, "use<'a, T, Self> + Tr"},
+                      Accept{Entry::Bounds, "Tr + \u27e6Send\u27e7"},
+                      Accept{Entry::Bounds, "\u27e6Tr + Send\u27e7"},
+                      Accept{Entry::Bounds, "Tr, U", 2},
+                      Accept{Entry::Bounds, "Tr = u8", 3},
+                      Accept{Entry::Bounds, "Tr {}", 3}));
+
+struct Reject {
+  Entry entry;
+  const char* source;
+  const char* message;
+  int at;  // byte offset of the reported token, or kCallSiteAt
+};
+
+class GenericsRejectTest : public ::testing::TestWithParam<Reject> {};
+
+TEST_P(GenericsRejectTest, ReportsAtTheOffendingToken) {
+  const Reject& tc = GetParam();
+  auto lexed = test::lex(tc.source);
+  Parser p(lexed->table);
+  Cursor c = Cursor::top(lexed->table);
+  ASSERT_FALSE(run(tc.entry, p, c) && p.report_leftover());
+  const Message& m = p.error()->messages[0];
+  EXPECT_EQ(m.text, tc.message);
+  if (tc.at == kCallSiteAt) {
+    EXPECT_EQ(m.start, kCallSite);
+  } else {
+    EXPECT_EQ(static_cast<int>(lexed->spans[m.start].begin), tc.at)
+        << lexed->text_of(m.start);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GenericsRejectTest,
+    ::testing::Values(
+        Reject{Entry::Params, "<1>", "expected generic parameter", 1},
+        Reject{Entry::Params, "<fn>", "expected identifier, found keyword `fn`", 1},
+        Reject{Entry::Params, "<T U>", "expected `,` or `>`", 3},
+        Reject{Entry::Params, "<T", "unexpected end of input, expected `,` or `>`",
+               kCallSiteAt},
+        Reject{Entry::Params, "<'a: T>", "expected `,` or `>`", 5},
+        Reject{Entry::Params, "<const>", "expected identifier", 6},
+        Reject{Entry::Params, "<const N>", "expected `:`", 8},
+        Reject{Entry::Params, "<const N: u8 = >", "expected a literal, a block or a name",
+               15},
+        Reject{Entry::Params, "<const N: u8 = N + 1>", "expected `,` or `>`", 17},
+        Reject{Entry::Params, "<T: ?>", "expected trait bound", 5},
+        Reject{Entry::Params, "<T: for<'a>>", "expected trait bound", 11},
+        Reject{Entry::Params, "<T: for 'a Tr>", "expected `<`", 8},
+        Reject{Entry::Params, "<T = >", "expected type", 5},
+        Reject{Entry::Where, "where T", "unexpected end of input, expected `:`",
+               kCallSiteAt},
+        Reject{Entry::Where, "where T Clone", "expected `:`", 8},
+        Reject{Entry::Where, "where 'a 'b", "expected `:`", 9},
+        Reject{Entry::Where, "where T: (Tr Send)", "unexpected token, expected `)`", 13},
+        Reject{Entry::Bounds, "\u27e6Tr Send\u27e7", "unexpected token", 6}));
+
+TEST(GenericsTest, RecordsParamsAndTheirCommas) {
+  struct Expected {
+    bool lifetime;
+    const char* text;  // source of the parameter's first token
+    int begin, end;    // byte offsets: first token, token after the parameter
+    int comma;         // byte offset of its comma, or -1
+  };
+  struct Case {
+    const char* source;
+    std::vector<Expected> params;
+    int gt;
+  };
+  const Case cases[] = {
+      {"<'a, T: Clone, const N: usize>",
+       {{true, "'", 1, 3, 3}, {false, "T", 5, 13, 13}, {false, "const", 15, 29, -1}},
+       29},
+      {"<T, 'a,>", {{false, "T", 1, 2, 2}, {true, "'", 4, 6, 6}}, 7},
+      {"<#[a] T>", {{false, "#", 1, 7, -1}}, 7},
+  };
+  for (const Case& tc : cases) {
+    auto lexed = test::lex(tc.source);
+    Parser p(lexed->table);
+    Cursor c = Cursor::top(lexed->table);
+    Generics g;
+    ASSERT_TRUE(parse_generic_params(p, c, &g)) << tc.source;
+    EXPECT_TRUE(c.eof());
+    auto at = [&](std::uint32_t token) {
+      return static_cast<int>(lexed->spans[lexed->table[token].span].begin);
+    };
+    auto at_or_end = [&](std::uint32_t token) {
+      return token < lexed->table.size() ? at(token) : -2;
+    };
+    EXPECT_TRUE(g.present);
+    EXPECT_EQ(at(g.lt), 0);
+    EXPECT_EQ(at(g.gt), tc.gt);
+    ASSERT_EQ(g.params.size(), tc.params.size()) << tc.source;
+    for (std::size_t i = 0; i < tc.params.size(); ++i) {
+      const GenericParam& gp = g.params[i];
+      const Expected& want = tc.params[i];
+      SCOPED_TRACE(std::string(tc.source) + " param " + std::to_string(i));
+      EXPECT_EQ(gp.lifetime, want.lifetime);
+      EXPECT_EQ(lexed->table[gp.begin].text, want.text);
+      EXPECT_EQ(at(gp.begin), want.begin);
+      EXPECT_EQ(at_or_end(gp.end), want.end);
+      EXPECT_EQ(gp.has_comma, want.comma >= 0);
+      if (want.comma >= 0) {
+        EXPECT_EQ(at(gp.comma), want.comma);
+      }
+    }
+  }
+}
+
+TEST(GenericsTest, EmptyListIsPresent) {
+  auto lexed = test::lex("<>");
+  Parser p(lexed->table);
+  Cursor c = Cursor::top(lexed->table);
+  Generics g;
+  ASSERT_TRUE(parse_generic_params(p, c, &g));
+  EXPECT_TRUE(g.present);
+  EXPECT_TRUE(g.params.empty());
+  EXPECT_EQ(g.lt, 0u);
+  EXPECT_EQ(g.gt, 1u);
+}
+
+TEST(GenericsTest, RecordsWhereClause) {
+  struct Case {
+    const char* source;
+    bool has_predicates;
+    int end;  // byte offset of the token after the clause
+  };
+  const Case cases[] = {
+      {"where T: A, {}", true, 12},
+      {"where T: A {}", true, 11},
+      {"where {}", false, 6},
+  };
+  for (const Case& tc : cases) {
+    auto lexed = test::lex(tc.source);
+    Parser p(lexed->table);
+    Cursor c = Cursor::top(lexed->table);
+    WhereClause w;
+    ASSERT_TRUE(parse_where_clause(p, c, &w)) << tc.source;
+    EXPECT_TRUE(w.present);
+    EXPECT_EQ(w.has_predicates, tc.has_predicates) << tc.source;
+    EXPECT_EQ(w.begin, 0u);
+    EXPECT_EQ(static_cast<int>(lexed->spans[lexed->table[w.end].span].begin), tc.end)
+        << tc.source;
+  }
+  auto lexed = test::lex("{}");
+  Parser p(lexed->table);
+  Cursor c = Cursor::top(lexed->table);
+  WhereClause w;
+  ASSERT_TRUE(parse_where_clause(p, c, &w));
+  EXPECT_FALSE(w.present);
+  EXPECT_EQ(c.pos(), 0u);
+}
+
+TEST(GenericsTest, DeepBoundsFailInsteadOfOverflowing) {
+  std::string src = "<T: ";
+  for (int i = 0; i < 10000; ++i) src += "for<U: ";
+  auto lexed = test::lex(src);
+  Parser p(lexed->table);
+  Cursor c = Cursor::top(lexed->table);
+  EXPECT_FALSE(parse_generic_params(p, c, nullptr));
+  EXPECT_EQ(p.error()->messages[0].text,
+            "nesting too deep: the attribute follows at most 256 levels");
+}
+
+}  // namespace
+}  // namespace qx
