@@ -296,7 +296,9 @@ def check_docs(cc, fixture):
         problems.append("no search index found")
     text = "".join(p.read_text(encoding="utf-8") for p in index)
     for alias in DOC_ALIASES:
-        if alias not in text:
+        # The index may write non-ASCII names as `\xNN` escapes of their bytes.
+        escaped = "".join(chr(b) if b < 0x80 else f"\\x{b:02x}" for b in alias.encode())
+        if alias not in text and escaped not in text:
             problems.append(f"alias {alias!r} not in the search index")
     if problems:
         raise CheckFailed("docs: " + "; ".join(problems))
