@@ -84,6 +84,7 @@ TEST(Statements, AcceptsValidBlocks) {
       "{ ⟦#[a] f()⟧; ⟦m!(x);⟧ ⟦⟧ }",
       "{ ⟦fn f() {}⟧ ⟦pub⟧ fn g() {} ⟦⟧ fn h() {} ⟦#[a] struct S;⟧ }",
       "{ ⟦{ x }⟧ y }",
+      "{ ⟦⟦fn f() {}⟧⟧ ⟦⟦let x = 1⟧⟧; ⟦⟦x⟧⟧.f() }",
   };
   for (const char* src : cases) {
     Outcome o = parse_body(src);

@@ -302,8 +302,11 @@ bool at_item_start(const Cursor& at) {
   if (c.is_ident("pub")) return true;
   const Token* t = c.peek();
   if (t && t->is_invisible()) {
-    // A `$vis` or `$i:item` fragment.
+    // A `$vis` or `$i:item` fragment, maybe wrapped again by further macros.
     Cursor inner = c.enter();
+    while (inner.peek() && inner.peek()->is_invisible() && inner.index(1) == inner.end()) {
+      inner = inner.enter();
+    }
     skip_attributes(inner);
     if (inner.is_ident("pub")) return true;
     return classify(inner).kind != Kind::None;

@@ -16,8 +16,8 @@ bool parse_statement_list(Parser& p, Cursor& c, bool fragment);
 // without its `;`.
 bool parse_let(Parser& p, Cursor& c, bool fragment) {
   c.bump();  // `let`
-  // The Reference takes no top-level `|` here; rustc parses one and then
-  // rejects it, so reading it does no harm.
+  // The Reference's grammar has no top-level `|` here, but rustc takes
+  // `let Ok(x) | Err(x) = r;`.
   if (!parse_pattern(p, c, PatternAlt::Yes)) return false;
   if (c.eat_punct(':') && !parse_type(p, c)) return false;
   if (c.eat_punct('=')) {
@@ -27,15 +27,6 @@ bool parse_let(Parser& p, Cursor& c, bool fragment) {
   if (c.eat_punct(';')) return true;
   if (fragment && c.eof()) return true;
   return p.fail(c, "expected `;`");
-}
-
-bool starts_block_like(const Cursor& c) {
-  if (at_block_like_expr(c)) return true;
-  // A labelled loop or block: `'a: loop {}`.
-  if (!c.is_lifetime() || !c.is_punct(':', 2) || c.is_op("::", 2)) return false;
-  Cursor after = c;
-  after.bump(3);
-  return at_block_like_expr(after);
 }
 
 // The last tree in [from, to) is a brace group.
@@ -50,7 +41,7 @@ bool ends_in_brace(Cursor from, const Cursor& to) {
 
 bool parse_expr_statement(Parser& p, Cursor& c) {
   Cursor start = c;
-  bool block_like = starts_block_like(c);
+  bool block_like = at_block_like_expr(c);
   ExprRestrictions r;
   r.statement = true;
   if (!parse_expr(p, c, r)) return false;
