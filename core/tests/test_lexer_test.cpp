@@ -113,7 +113,7 @@ TEST(TestLexer, MalformedInputFails) {
   }
 }
 
-TEST(Cursor, OperatorsLifetimesAndLookahead) {
+TEST(CursorOnLexedText, OperatorsLifetimesAndLookahead) {
   auto lx = lex("a :: b: :c 'x 'y -> f(g, h)");
   lx->table.tokens[9].joint = false;  // a quote apart from its word
   Cursor c = Cursor::top(lx->table);
@@ -134,7 +134,7 @@ TEST(Cursor, OperatorsLifetimesAndLookahead) {
   EXPECT_EQ(in.end_span(), lx->table[c.pos()].span_close);
 }
 
-TEST(Cursor, PeekSkipsWholeTrees) {
+TEST(CursorOnLexedText, PeekSkipsWholeTrees) {
   auto lx = lex("(a (b) c) ⟦⟧ d");
   Cursor c = Cursor::top(lx->table);
   EXPECT_TRUE(c.is_group(Delimiter::Parenthesis));
@@ -149,6 +149,22 @@ TEST(TablePrinter, PrintsTrees) {
   auto lx = lex("pub fn f<'a>(x: &'a [u8]) -> ⟦u8⟧ { x::y }");
   EXPECT_EQ(print(lx->table, 0, lx->table.size()),
             "pub fn f < ' a > ( x : & ' a [ u8 ] ) - > ⟦ u8 ⟧ { x : : y }");
+  EXPECT_EQ(print(lx->table, 8, 10), "x :");
+}
+
+TEST(TablePrinter, PrintsBuilderRecords) {
+  auto lx = lex("fn f(a) {}");
+  TokenBuilder b;
+  b.punct('#', false, kCallSite);
+  b.open(Delimiter::Bracket, kCallSite);
+  b.ident("doc", kCallSite);
+  b.parsed("=");
+  b.string_literal("a \"q\" \\ \n", kCallSite);
+  b.close();
+  b.copy(0);
+  b.copy_range(lx->table, 1, lx->table.size());
+  EXPECT_EQ(print_output(b, lx->table),
+            R"(# [ doc = "a \"q\" \\ \n" ] fn f ( a ) { })");
 }
 
 }  // namespace
