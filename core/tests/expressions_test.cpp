@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         "x.m::<T>()", "x.m::<T, U>(a).n::<'a>()", "x.await", "x.await?", "x?",
         "x??.y", "f()", "f(a)(b)", "a[i]", "a[i][j]", "f(a, b, c)", "x.r#type",
         "x.r#await", "1.0.max(2.0)", "\"s\".len()", "(x).y", "[1, 2][0]",
-        "self.a.b().c[0].d?"));
+        "self.a.b().c[0].d?", "*x.borrow_mut() += 1", "a.b.c = d",
+        "(x as i64).abs()", "<[T]>::len(x)", "foo::<{ N + 1 }>()",
+        "1u32 << n as u32", "!matches!(x, A | B)", "&*self"));
 
 INSTANTIATE_TEST_SUITE_P(
     Primaries, AcceptedExpr,
@@ -116,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         "async {}.await", "|&x| x", "|(a, b)| a", "|_| ()", "|x| |y| x + y",
         "f(|x| x)", "a = |x| x", "|| {}", "|x| { x }.len()", "a || b", "a | b",
         "for<'a> |x: &'a u8| x", "static || 1", "|#[a] x| x",
-        "v.iter().map(|&x| x * 2).collect::<Vec<_>>()"));
+        "v.iter().map(|&x| x * 2).collect::<Vec<_>>()", "|| || 1",
+        "|x: Vec<u8>| x.len()", "|a: &[u8], b: (u8, u8)| a", "f(&mut |x| x)",
+        "it.fold(0, |acc, &x| acc + x)", "|| S { a }"));
 
 INSTANTIATE_TEST_SUITE_P(
     Attributes, AcceptedExpr,
@@ -132,6 +136,51 @@ INSTANTIATE_TEST_SUITE_P(
         "if ⟦x⟧ {}", "⟦Vec<u8>⟧ { a }", "⟦a::B⟧ { a }", "⟦a::B⟧(1)",
         "loop ⟦{ 1 }⟧", "|| -> u8 ⟦{ 1 }⟧", "a ⟦⟧ + ⟦⟧ b", "⟦⟦x⟧⟧ + 1",
         "match ⟦x⟧ { ⟦A⟧ => ⟦1⟧ }"));
+
+// Whole blocks as a function body holds them: statements and expressions
+// meet at `;`, block-like statements and the tail expression.
+class AcceptedBlock : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AcceptedBlock, ParsesToTheEnd) {
+  auto lexed = test::lex(GetParam());
+  Parser p(lexed->table);
+  Cursor c = Cursor::top(lexed->table);
+  bool ok = parse_block(p, c) && c.eof() && p.report_leftover();
+  std::string why;
+  if (!ok && p.failed()) {
+    const Message& m = p.error()->messages[0];
+    why = m.text + " at `" + lexed->text_of(m.start) + "`";
+  }
+  EXPECT_TRUE(ok) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, AcceptedBlock,
+    ::testing::Values(
+        "{ let x = 1; x + 1 }",
+        "{ match x {} - 1 }",
+        "{ if a { b } else { c } *x = 1; }",
+        "{ for i in 0..n { v.push(i); } v }",
+        "{ let p = unsafe { ffi::new() }; if p.is_null() { return Err(e); } Ok(p) }",
+        "{ 'outer: loop { while let Some(x) = it.next() { if x > 3 { break 'outer; } } } }",
+        "{ let v: Vec<u8> = (0..10).map(|x| x as u8).filter(|&x| x % 2 == 0).collect(); }",
+        "{ let Some(x) = y else { return None }; x }",
+        "{ match r { Ok(v) => v, Err(e) => return Err(e.into()) } }",
+        "{ let s = S { a, b: 2, ..Default::default() }; s.a }",
+        "{ unsafe { *p = 0 }; }",
+        "{ x = match y { A => 1, B => 2 }; }",
+        "{ async move { f().await? } }",
+        "{ let c = || -> Result<(), E> { Ok(()) }; c()?; }",
+        "{ match x {}.len() }",
+        "{ {} {} }",
+        "{ #[cfg(x)] f(); #[allow(y)] { g() } }",
+        "{ let x = &raw const y; let z = &mut *w; }",
+        "{ assert!(a == b); vec![1, 2] }",
+        "{ m! { a } - 1 }",
+        "{ t.0.1 = (a, b).1; }",
+        "{ if let Some(x) = a && let Some(y) = b && x == y { return; } }",
+        "{ let _ = (a as usize) < b; }",
+        "{ loop { break } }"));
 
 struct Rejected {
   const char* source;

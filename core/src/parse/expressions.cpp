@@ -173,7 +173,7 @@ enum class Step { Prefix, OptionalOperand, Operand };
 
 // One prefix, or the operand itself. `return`, `break` and `..` take an
 // operand only if one follows.
-bool operand_step(Parser& p, Cursor& c, ExprRestrictions r, Step* step,
+bool operand_step(Parser& p, Cursor& c, ExprRestrictions* r, Step* step,
                   bool* block_like) {
   *step = Step::Prefix;
   const Token* t = c.peek();
@@ -218,7 +218,10 @@ bool operand_step(Parser& p, Cursor& c, ExprRestrictions r, Step* step,
   } else if (t->is_ident() && !t->raw) {
     std::string_view w = t->text;
     if (w == "return" || w == "yield" || w == "become") {
+      // Their operand runs to the end of the expression and, as in rustc,
+      // is read without the condition's restriction: `if return {} {}`.
       c.bump();
+      r->no_struct = false;
       *step = Step::OptionalOperand;
       return true;
     }
@@ -250,7 +253,7 @@ bool operand_step(Parser& p, Cursor& c, ExprRestrictions r, Step* step,
     }
   }
   *step = Step::Operand;
-  return parse_primary(p, c, r, block_like);
+  return parse_primary(p, c, *r, block_like);
 }
 
 bool parse_postfix(Parser& p, Cursor& c, bool calls, bool* any) {
@@ -293,7 +296,7 @@ bool parse_expr_flat(Parser& p, Cursor& c, ExprRestrictions r, bool* lone_block)
         continue;
       }
       Step step;
-      if (!operand_step(p, c, r, &step, &block_like)) return false;
+      if (!operand_step(p, c, &r, &step, &block_like)) return false;
       if (step == Step::Operand) {
         have_operand = true;
         break;
