@@ -56,6 +56,8 @@ TEST(Statements, AcceptsValidBlocks) {
       "{ match x { _ => {} } loop {} while a {} for x in y {} 'a: loop {} {} unsafe {} z }",
       "{ match x {}.len(); unsafe { a }.b(); if a { 1 } else { 2 }.to_string() }",
       "{ if a {} - 1 }",
+      // edition-2015 code: `try` is an ordinary word there
+      "{ let x = try!(g()); try!(h()); mod try {} try::f(); x }",
       // items
       "{ fn f() {} struct S; struct T(u8); enum E { A } union U { a: u8 } type A = u8; }",
       "{ #[derive(X)] struct S { a: u8 } pub(crate) fn g() {} use a::b; extern crate c; }",

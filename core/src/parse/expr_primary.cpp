@@ -186,8 +186,8 @@ bool parse_primary(Parser& p, Cursor& c, ExprRestrictions r, bool* block_like) {
         }
         // `const` before anything but a block was an item, which the
         // statements read before they get here.
-        if (w == "loop" || w == "unsafe" || w == "try" || w == "const" ||
-            w == "async") {
+        if (w == "loop" || w == "unsafe" || w == "const" || w == "async" ||
+            (w == "try" && c.is_group(Delimiter::Brace, 1))) {
           c.bump();
           if (w == "async") c.eat_ident("move");
           *block_like = true;

@@ -13,7 +13,7 @@ namespace items {
 
 bool at_name(const Cursor& c, unsigned n) {
   const Token* t = c.peek(n);
-  return t && t->is_ident() && (t->raw || !is_reserved_word(t->text));
+  return t && t->is_ident() && (t->raw || (t->text != "_" && !is_keyword(t->text)));
 }
 
 bool parse_name(Parser& p, Cursor& c, bool allow_underscore) {
@@ -168,7 +168,7 @@ unsigned macro_path_len(const Cursor& c) {
     const Token* t = c.peek(n);
     if (!t || !t->is_ident()) return 0;
     // `if !(x)`, `return !(x)`: keywords start no macro path.
-    if (!t->raw && is_reserved_word(t->text) && !t->is_ident("self") &&
+    if (!t->raw && is_keyword(t->text) && !t->is_ident("self") &&
         !t->is_ident("super") && !t->is_ident("crate")) {
       return 0;
     }

@@ -114,8 +114,10 @@ bool is_reserved_word(std::string_view text) {
 bool is_keyword(std::string_view text) {
   // The strict and reserved keywords of the 2018+ editions. `union`, `gen`,
   // `safe`, `raw`, `default`, `macro_rules` and `'static` are contextual and
-  // stay usable as names.
-  if (text == "_") return false;
+  // stay usable as names. So does `try`: edition-2015 crates still call the
+  // `try!` macro and name modules `try`, and the one construct that needs the
+  // word, a `try` block, is recognised by the brace that follows it.
+  if (text == "_" || text == "try") return false;
   return is_reserved_word(text);
 }
 
