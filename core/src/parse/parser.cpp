@@ -95,20 +95,21 @@ NestingGuard::NestingGuard(Parser& p, const Cursor& at) : p_(p) {
 
 namespace {
 
+// Sorted by byte value, for the binary search below.
 constexpr std::array<std::string_view, 52> kReserved = {
-    "_",       "abstract", "as",     "async",   "await",   "become", "box",
-    "break",   "const",    "continue", "crate", "do",      "dyn",    "else",
-    "enum",    "extern",   "false",  "final",   "fn",      "for",    "if",
-    "impl",    "in",       "let",    "loop",    "macro",   "match",  "mod",
-    "move",    "mut",      "override", "priv",  "pub",     "ref",    "return",
-    "Self",    "self",     "static", "struct",  "super",   "trait",  "true",
-    "try",     "type",     "typeof", "unsafe",  "unsized", "use",    "virtual",
-    "where",   "while",    "yield"};
+    "Self", "_", "abstract", "as", "async", "await", "become", "box", "break",
+    "const", "continue", "crate", "do", "dyn", "else", "enum", "extern",
+    "false", "final", "fn", "for", "if", "impl", "in", "let", "loop", "macro",
+    "match", "mod", "move", "mut", "override", "priv", "pub", "ref", "return",
+    "self", "static", "struct", "super", "trait", "true", "try", "type",
+    "typeof", "unsafe", "unsized", "use", "virtual", "where", "while",
+    "yield",
+};
 
 }  // namespace
 
 bool is_reserved_word(std::string_view text) {
-  return std::find(kReserved.begin(), kReserved.end(), text) != kReserved.end();
+  return std::binary_search(kReserved.begin(), kReserved.end(), text);
 }
 
 bool is_keyword(std::string_view text) {
