@@ -3,6 +3,7 @@
 // Shared by the crate's own build script and by the corpus driver's, which
 // pulls it in with `#[path]` and adds its own sources.
 
+use std::collections::VecDeque;
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
@@ -34,7 +35,7 @@ pub fn build_core(core_dir: &Path, extra_sources: &[PathBuf]) {
     }
     let mut sources: Vec<PathBuf> = files
         .into_iter()
-        .filter(|f| f.extension().map_or(false, |e| e == "cpp"))
+        .filter(|f| f.extension().is_some_and(|e| e == "cpp"))
         .collect();
     sources.extend(extra_sources.iter().cloned());
     if sources.is_empty() {
@@ -58,9 +59,22 @@ pub fn build_core(core_dir: &Path, extra_sources: &[PathBuf]) {
     let define = format!("-DQX_MANUAL_HOST=\"{host}\"");
     let include = format!("-I{}", src_dir.display());
 
-    // Every translation unit at once, then collect them in order.
-    let mut jobs: Vec<(PathBuf, PathBuf, Child)> = Vec::new();
+    // As many compilers at a time as cargo grants jobs; results are
+    // collected in source order, so the warnings read the same every time.
+    let limit = env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse::<usize>().ok())
+        .filter(|&n| n > 0)
+        .or_else(|| std::thread::available_parallelism().ok().map(|n| n.get()))
+        .unwrap_or(4);
+    let mut running: VecDeque<(&PathBuf, PathBuf, Child)> = VecDeque::new();
+    let mut failed = Vec::new();
+    let mut objects = Vec::new();
     for (n, src) in sources.iter().enumerate() {
+        if running.len() >= limit {
+            let job = running.pop_front().expect("a running job");
+            finish(&cxx, job, &mut objects, &mut failed);
+        }
         let obj = obj_dir.join(object_name(n, src));
         let child = Command::new(&cxx)
             .args(["-std=c++17", "-O2", "-fPIC", "-Wall", "-Wextra"])
@@ -75,25 +89,10 @@ pub fn build_core(core_dir: &Path, extra_sources: &[PathBuf]) {
             .stderr(Stdio::piped())
             .spawn()
             .unwrap_or_else(|e| fail(&format!("cannot run the C++ compiler `{cxx}`: {e}")));
-        jobs.push((src.clone(), obj, child));
+        running.push_back((src, obj, child));
     }
-    let mut failed = Vec::new();
-    let mut objects = Vec::new();
-    for (src, obj, child) in jobs {
-        let out = child
-            .wait_with_output()
-            .unwrap_or_else(|e| fail(&format!("waiting for `{cxx}` on {}: {e}", src.display())));
-        for line in String::from_utf8_lossy(&out.stdout)
-            .lines()
-            .chain(String::from_utf8_lossy(&out.stderr).lines())
-        {
-            println!("cargo:warning={line}");
-        }
-        if out.status.success() {
-            objects.push(obj);
-        } else {
-            failed.push(src.display().to_string());
-        }
+    for job in running {
+        finish(&cxx, job, &mut objects, &mut failed);
     }
     if !failed.is_empty() {
         fail(&format!("`{cxx}` failed to compile: {}", failed.join(", ")));
@@ -162,6 +161,29 @@ pub fn is_host_name(s: &str) -> bool {
                 && b[b.len() - 1] != b'-'
                 && b.iter().all(|c| c.is_ascii_alphanumeric() || *c == b'-')
         })
+}
+
+/// Waits for one compiler and passes its output on as cargo warnings.
+fn finish(
+    cxx: &str,
+    (src, obj, child): (&PathBuf, PathBuf, Child),
+    objects: &mut Vec<PathBuf>,
+    failed: &mut Vec<String>,
+) {
+    let out = child
+        .wait_with_output()
+        .unwrap_or_else(|e| fail(&format!("waiting for `{cxx}` on {}: {e}", src.display())));
+    for line in String::from_utf8_lossy(&out.stdout)
+        .lines()
+        .chain(String::from_utf8_lossy(&out.stderr).lines())
+    {
+        println!("cargo:warning={line}");
+    }
+    if out.status.success() {
+        objects.push(obj);
+    } else {
+        failed.push(src.display().to_string());
+    }
 }
 
 fn collect_files(dir: &Path, out: &mut Vec<PathBuf>) {

@@ -165,7 +165,7 @@ pub fn check_corpus(input: TokenStream) -> TokenStream {
         if !unlexed.is_empty() {
             let _ = write!(msg, ", {} files not lexed", unlexed.len());
         }
-        let _ = write!(msg, "\n");
+        msg.push('\n');
         for f in &unlexed {
             let _ = writeln!(msg, "  not lexed: {f}");
         }
@@ -228,7 +228,7 @@ fn resolve(pattern: &str) -> Result<Vec<PathBuf>, String> {
                 && p.file_name()
                     .and_then(|n| n.to_str())
                     .and_then(|n| n.strip_prefix(prefix))
-                    .map_or(false, |rest| rest.starts_with(|c: char| c.is_ascii_digit()))
+                    .is_some_and(|rest| rest.starts_with(|c: char| c.is_ascii_digit()))
         })
         .collect();
     dirs.sort();
@@ -248,7 +248,7 @@ fn collect_rs_files(dir: &Path, out: &mut Vec<PathBuf>) {
             let path = entry.path();
             if path.is_dir() {
                 pending.push(path);
-            } else if path.extension().map_or(false, |e| e == "rs") {
+            } else if path.extension().is_some_and(|e| e == "rs") {
                 out.push(path);
             }
         }
