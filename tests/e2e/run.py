@@ -2,15 +2,19 @@
 """End-to-end checks of `#[corresponds]` with the real compiler.
 
 Builds the proc-macro with cargo, then for the fixtures in fixtures/:
-  * good.rs compiles, and expands (-Zunpretty=expanded) to the same code as
-    good.expected.rs, where the added attributes are written out by hand;
+  * good.rs compiles (editions 2021 and 2024), and expands
+    (-Zunpretty=expanded) to the same code as good.expected.rs, where the
+    added attributes are written out by hand;
   * expand_only.rs (code that expands but is rejected by later passes)
     expands to expand_only.expected.rs;
   * rustdoc on good.rs links each wrapper to its manual page and puts the
     aliases into the search index;
   * bad_*.rs produce exactly the errors their markers announce. A marker is
     a block comment `/*E: message*/` placed right before the token the
-    error must point at (several markers may stand in a row).
+    error must point at (several markers may stand in a row);
+  * a build with QUILLAX_MANUAL_HOST set (and CXX=clang++ where there is
+    one) links to that host, and a build with a malformed host fails,
+    naming the variable.
 
 Usage: run.py [-k SUBSTRING] [--keep] [-v] [--root DIR | --macro LIB.so]
 Stdlib only. Honours CARGO and RUSTC / RUSTDOC from the environment.
@@ -42,15 +46,31 @@ class CheckFailed(Exception):
 
 
 def run(cmd, env=None, cwd=None):
+    """Runs cmd; `env` entries are added to the environment, or removed
+    where their value is None."""
     full_env = dict(os.environ)
-    if env:
-        full_env.update(env)
+    for k, v in (env or {}).items():
+        if v is None:
+            full_env.pop(k, None)
+        else:
+            full_env[k] = v
     return subprocess.run(cmd, cwd=cwd, env=full_env, capture_output=True, text=True)
 
 
-def build_macro(root):
+# The fixtures spell out the default host.
+DEFAULT_BUILD = {"QUILLAX_MANUAL_HOST": None}
+
+
+def cargo_build(root, env, target_dir=None):
+    cmd = [CARGO, "build", "--message-format=json"]
+    if target_dir:
+        cmd += ["--target-dir", str(target_dir)]
+    return run(cmd, env=env, cwd=root)
+
+
+def build_macro(root, env=DEFAULT_BUILD, target_dir=None):
     """Builds the crate and returns the path of the proc-macro library."""
-    proc = run([CARGO, "build", "--message-format=json"], cwd=root)
+    proc = cargo_build(root, env, target_dir)
     path = None
     for line in proc.stdout.splitlines():
         try:
@@ -84,13 +104,14 @@ def check_loads(path):
 
 
 class Compiler:
-    def __init__(self, macro, work):
+    def __init__(self, macro, work, edition="2021"):
         self.macro = macro
         self.work = Path(work)
+        self.edition = edition
 
     def base(self, tool, fixture):
         name = fixture.stem.replace(".", "_")
-        return [tool, "--edition", "2021", "--crate-type", "lib", "--crate-name", name,
+        return [tool, "--edition", self.edition, "--crate-type", "lib", "--crate-name", name,
                 "--extern", "quillax_macros=" + self.macro]
 
     def compile(self, fixture):
@@ -337,6 +358,36 @@ def check_errors(cc, fixture):
         raise CheckFailed("\n".join(report))
 
 
+HOST = "docs.example.org"
+HOST_FIXTURE = """use quillax_macros::corresponds;
+
+#[corresponds(strlen)]
+pub fn len() {}
+"""
+
+
+def check_manual_host(root, work):
+    # A target dir of its own: the main build's stays as it is.
+    target = Path(work) / "host-target"
+    env = {"QUILLAX_MANUAL_HOST": HOST}
+    if shutil.which("clang++"):
+        env["CXX"] = "clang++"
+    macro = build_macro(root, env, target)
+    fixture = Path(work) / "manual_host.rs"
+    fixture.write_text(HOST_FIXTURE, encoding="utf-8")
+    got = Compiler(macro, work).expand(fixture)
+    link = f"https://{HOST}/docs/manmaster/man3/strlen.html"
+    if link not in got or MANUAL in got:
+        raise CheckFailed(f"with QUILLAX_MANUAL_HOST={HOST} the expansion lacks {link}:\n{got}")
+
+    proc = cargo_build(root, {"QUILLAX_MANUAL_HOST": "bad host"}, target)
+    if proc.returncode == 0:
+        raise CheckFailed("a build with QUILLAX_MANUAL_HOST='bad host' succeeded")
+    if "QUILLAX_MANUAL_HOST" not in proc.stderr:
+        raise CheckFailed("the failed build with a bad host does not name QUILLAX_MANUAL_HOST:\n"
+                          + proc.stderr)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("-k", default="", help="run only checks whose name contains this")
@@ -361,6 +412,8 @@ def main():
     good = FIXTURES / "good.rs"
     checks = [
         ("good: compiles", lambda: check_compiles(cc, good)),
+        ("good: compiles (edition 2024)",
+         lambda: check_compiles(Compiler(macro, work, "2024"), good)),
         ("good: expansion", lambda: check_expansion(cc, good, FIXTURES / "good.expected.rs")),
         ("good: docs", lambda: check_docs(cc, good)),
         ("expand_only: expansion", lambda: check_expansion(
@@ -368,6 +421,8 @@ def main():
     ]
     for bad in sorted(FIXTURES.glob("bad_*.rs")):
         checks.append((f"{bad.stem}: errors", lambda bad=bad: check_errors(cc, bad)))
+    if not args.macro:
+        checks.append(("manual host setting", lambda: check_manual_host(args.root, work)))
 
     failed = 0
     ran = 0
