@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "support/test_lexer.hpp"
+
 namespace qx::test {
 
 namespace {
@@ -32,32 +34,6 @@ void word(std::string& out, std::string_view w) {
 }
 
 }  // namespace
-
-std::string quote_string(std::string_view value) {
-  std::string out = "\"";
-  for (char ch : value) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 0x10) out += hex[c >> 4];
-          out += hex[c & 0xf];
-          out += '}';
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::string print(const TokenTable& table, std::uint32_t begin, std::uint32_t end) {
   std::string out;

@@ -17,7 +17,4 @@ std::string print(const TokenTable& table, std::uint32_t begin, std::uint32_t en
 // The builder's records; Copy records take their text from `item`.
 std::string print_output(const TokenBuilder& out, const TokenTable& item);
 
-// `value` as a double-quoted string literal with Rust escapes.
-std::string quote_string(std::string_view value);
-
 }  // namespace qx::test

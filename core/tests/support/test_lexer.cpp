@@ -52,33 +52,6 @@ bool is_op_char(char c) {
   }
 }
 
-// Escapes a doc comment's text into the body of a string literal.
-std::string escape_string(std::string_view s) {
-  std::string out;
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 0x10) out += hex[c >> 4];
-          out += hex[c & 0xf];
-          out += '}';
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
-
 class Lexer {
  public:
   Lexer(Lexed& out) : out_(out), s_(out.source) {}
@@ -420,7 +393,7 @@ class Lexer {
     push_leaf(TokenKind::Ident, "doc", sp);
     Token& eq = push_leaf(TokenKind::Punct, "=", sp);
     eq.punct = '=';
-    push_leaf(TokenKind::Literal, store("\"" + escape_string(text) + "\""), sp);
+    push_leaf(TokenKind::Literal, store(quote_string(text)), sp);
     out_.table.tokens[gi].end = out_.table.size();
   }
 
@@ -432,6 +405,32 @@ class Lexer {
 };
 
 }  // namespace
+
+std::string quote_string(std::string_view value) {
+  std::string out = "\"";
+  for (char ch : value) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          static const char* hex = "0123456789abcdef";
+          out += "\\u{";
+          if (c >= 0x10) out += hex[c >> 4];
+          out += hex[c & 0xf];
+          out += '}';
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out + "\"";
+}
 
 std::string Lexed::text_of(SpanId s) const {
   if (s == kCallSite || s >= spans.size()) return "<call-site>";

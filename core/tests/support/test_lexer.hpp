@@ -41,4 +41,8 @@ struct Lexed {
 // Lexes `src`; fails the calling test (ADD_FAILURE) on malformed input.
 std::unique_ptr<Lexed> lex(std::string_view src);
 
+// `value` as a double-quoted string literal with Rust escapes, as the lexer
+// writes a doc comment's text.
+std::string quote_string(std::string_view value);
+
 }  // namespace qx::test
