@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "parse/identifier.hpp"
-#include "support/test_lexer.hpp"
+#include "support/parse_outcome.hpp"
 
 namespace qx {
 namespace {
 
-constexpr int kCallSiteAt = -1;
+using test::kCallSiteAt;
 
 struct ArgumentCase {
   const char* source;
@@ -20,28 +20,21 @@ class ArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(ArgumentTest, ReportsAtTheRightToken) {
   const ArgumentCase& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
   Identifier id;
-  bool ok = parse_identifier_argument(p, &id);
+  // The argument is the whole stream; the entry reads all of it or fails.
+  const test::Outcome o = test::run_grammar(tc.source, [&](Parser& p, Cursor& c) {
+    if (!parse_identifier_argument(p, &id)) return false;
+    while (!c.eof()) c.bump();
+    return true;
+  });
   const std::string_view expected = tc.message;
   if (expected.substr(0, 3) == "ok:") {
-    ASSERT_TRUE(ok) << p.error()->messages[0].text;
+    ASSERT_TRUE(test::accepted(o));
     EXPECT_EQ(id.text, expected.substr(3));
     return;
   }
-  ASSERT_FALSE(ok);
-  const auto& msgs = p.error()->messages;
-  ASSERT_EQ(msgs.size(), 1u);
-  EXPECT_EQ(msgs[0].text, tc.message);
-  EXPECT_EQ(msgs[0].start, msgs[0].end);
-  if (tc.at == kCallSiteAt) {
-    EXPECT_EQ(msgs[0].start, kCallSite);
-  } else {
-    const test::ByteRange r = lexed->spans[msgs[0].start];
-    EXPECT_EQ(static_cast<int>(r.begin), tc.at);
-    EXPECT_EQ(static_cast<int>(r.end - r.begin), tc.length);
-  }
+  EXPECT_TRUE(test::rejected(o, tc.message, tc.at, tc.length));
+  EXPECT_EQ(o.start, o.end) << tc.source;
 }
 
 // ⟦ and ⟧ (three bytes each) mark invisible groups.

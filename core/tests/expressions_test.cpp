@@ -5,32 +5,22 @@
 #include <string>
 
 #include "parse/expressions.hpp"
-#include "support/test_lexer.hpp"
+#include "support/parse_outcome.hpp"
 
 namespace qx {
 namespace {
 
 // Parses the whole source as one expression; leftovers count as faults.
-bool parse_all(const TokenTable& table, Parser& p, ExprRestrictions r = {}) {
-  Cursor c = Cursor::top(table);
-  if (!parse_expr(p, c, r)) return false;
-  if (!c.eof()) return p.fail(c, "unexpected token");
-  return p.report_leftover();
+test::Outcome parse_all(std::string_view src) {
+  return test::run_grammar(src, [](Parser& p, Cursor& c) {
+    if (!parse_expr(p, c, {})) return false;
+    return c.eof() || p.fail(c, "unexpected token");
+  });
 }
 
 class AcceptedExpr : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(AcceptedExpr, ParsesToTheEnd) {
-  auto lexed = test::lex(GetParam());
-  Parser p(lexed->table);
-  bool ok = parse_all(lexed->table, p);
-  std::string why;
-  if (!ok) {
-    const Message& m = p.error()->messages[0];
-    why = m.text + " at `" + lexed->text_of(m.start) + "`";
-  }
-  EXPECT_TRUE(ok) << why;
-}
+TEST_P(AcceptedExpr, ParsesToTheEnd) { EXPECT_TRUE(test::accepted(parse_all(GetParam()))); }
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, AcceptedExpr,
@@ -142,16 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 class AcceptedBlock : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AcceptedBlock, ParsesToTheEnd) {
-  auto lexed = test::lex(GetParam());
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  bool ok = parse_block(p, c) && c.eof() && p.report_leftover();
-  std::string why;
-  if (!ok && p.failed()) {
-    const Message& m = p.error()->messages[0];
-    why = m.text + " at `" + lexed->text_of(m.start) + "`";
-  }
-  EXPECT_TRUE(ok) << why;
+  EXPECT_TRUE(test::accepted(
+      test::run_grammar(GetParam(), [](Parser& p, Cursor& c) { return parse_block(p, c); })));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Rejected {
   const char* source;
   const char* message;
-  int at;  // byte offset of the reported token, -1 for the call site
+  int at;  // byte offset of the reported token (not its group), -1 for the call site
 };
 
 void PrintTo(const Rejected& tc, std::ostream* os) { *os << tc.source; }
@@ -194,17 +176,7 @@ class RejectedExpr : public ::testing::TestWithParam<Rejected> {};
 
 TEST_P(RejectedExpr, ReportsAtTheOffendingToken) {
   const Rejected& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
-  ASSERT_FALSE(parse_all(lexed->table, p));
-  const Message& m = p.error()->messages[0];
-  EXPECT_EQ(m.text, tc.message);
-  if (tc.at < 0) {
-    EXPECT_EQ(m.start, kCallSite);
-  } else {
-    EXPECT_EQ(m.start, lexed->span_at(static_cast<std::size_t>(tc.at)))
-        << "reported at `" << lexed->text_of(m.start) << "`";
-  }
+  EXPECT_TRUE(test::rejected(parse_all(tc.source), tc.message, tc.at, test::kTokenLength));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,21 +238,15 @@ class StatementExpr : public ::testing::TestWithParam<StatementCase> {};
 
 TEST_P(StatementExpr, EndsWhereAStatementWould) {
   const StatementCase& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  ExprRestrictions r;
-  r.statement = true;
   bool lone = !tc.lone_block;
-  ASSERT_TRUE(parse_expr(p, c, r, &lone)) << p.error()->messages[0].text;
-  if (tc.stop < 0) {
-    EXPECT_TRUE(c.eof()) << "stopped at `" << lexed->text_of(c.peek()->span) << "`";
-  } else {
-    ASSERT_FALSE(c.eof());
-    EXPECT_EQ(c.peek()->span, lexed->span_at(static_cast<std::size_t>(tc.stop)));
-  }
+  const test::Outcome o = test::run_grammar(tc.source, [&](Parser& p, Cursor& c) {
+    ExprRestrictions r;
+    r.statement = true;
+    return parse_expr(p, c, r, &lone);
+  });
+  ASSERT_TRUE(test::accepted(o, tc.stop));
   EXPECT_EQ(lone, tc.lone_block);
-  EXPECT_EQ(at_block_like_expr(Cursor::top(lexed->table)), tc.block_like_start);
+  EXPECT_EQ(at_block_like_expr(Cursor::top(o.lexed->table)), tc.block_like_start);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,32 +279,24 @@ TEST(ExpressionLimits, LongChainsAreLoops) {
     prefix += "- ";
   }
   for (const std::string& src : {sum, calls, prefix + "x", "return " + sum}) {
-    auto lexed = test::lex(src);
-    Parser p(lexed->table);
-    EXPECT_TRUE(parse_all(lexed->table, p));
+    EXPECT_TRUE(test::accepted(parse_all(src)));
   }
   std::string chain = "if a {}";
   for (int i = 0; i < 10000; ++i) chain += " else if a {}";
-  auto lexed = test::lex(chain + " else {}");
-  Parser p(lexed->table);
-  EXPECT_TRUE(parse_all(lexed->table, p));
+  EXPECT_TRUE(test::accepted(parse_all(chain + " else {}")));
 }
 
 TEST(ExpressionLimits, DeepNestingFailsInsteadOfCrashing) {
   for (const char* open_close : {"()", "[]", "{}"}) {
     std::string src = std::string(10000, open_close[0]) + "x" + std::string(10000, open_close[1]);
-    auto lexed = test::lex(src);
-    Parser p(lexed->table);
-    ASSERT_FALSE(parse_all(lexed->table, p));
-    EXPECT_EQ(p.error()->messages[0].text,
-              "nesting too deep: the attribute follows at most 256 levels");
+    const test::Outcome o = parse_all(src);
+    ASSERT_FALSE(o.ok);
+    EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 256 levels");
   }
   std::string closures;
   for (int i = 0; i < 10000; ++i) closures += "|| -> u8 {";
   closures += "x" + std::string(10000, '}');
-  auto lexed = test::lex(closures);
-  Parser p(lexed->table);
-  EXPECT_FALSE(parse_all(lexed->table, p));
+  EXPECT_FALSE(parse_all(closures).ok);
 }
 
 }  // namespace

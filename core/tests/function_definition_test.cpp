@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "parse/function.hpp"
-#include "support/test_lexer.hpp"
+#include "support/parse_outcome.hpp"
 
 namespace qx {
 namespace {
 
-constexpr int kCallSiteAt = -1;
+using test::kCallSiteAt;
 
 struct ItemCase {
   const char* source;
@@ -21,20 +21,11 @@ class FunctionDefinitionErrorTest : public ::testing::TestWithParam<ItemCase> {}
 
 TEST_P(FunctionDefinitionErrorTest, ReportsAtTheRightToken) {
   const ItemCase& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
-  FunctionDefinition f;
-  ASSERT_FALSE(parse_function_definition(p, Cursor::top(lexed->table), &f));
-  const auto& msgs = p.error()->messages;
-  ASSERT_EQ(msgs.size(), 1u);
-  EXPECT_EQ(msgs[0].text, tc.message);
-  if (tc.at == kCallSiteAt) {
-    EXPECT_EQ(msgs[0].start, kCallSite);
-  } else {
-    const test::ByteRange r = lexed->spans[msgs[0].start];
-    EXPECT_EQ(static_cast<int>(r.begin), tc.at) << lexed->text_of(msgs[0].start);
-    EXPECT_EQ(static_cast<int>(r.end - r.begin), tc.length);
-  }
+  const test::Outcome o = test::run_grammar(tc.source, [](Parser& p, Cursor& c) {
+    FunctionDefinition f;
+    return parse_function_definition(p, c, &f);
+  });
+  EXPECT_TRUE(test::rejected(o, tc.message, tc.at, tc.length));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,23 +4,25 @@
 #include <string>
 
 #include "parse/generics.hpp"
-#include "support/test_lexer.hpp"
+#include "support/parse_outcome.hpp"
 
 namespace qx {
 namespace {
 
-constexpr int kToEnd = -1;       // the whole input is read
-constexpr int kCallSiteAt = -1;  // reported at the end of the input
+using test::kCallSiteAt;
+using test::kToEnd;
 
 enum class Entry { Params, Where, Bounds };
 
-bool run(Entry e, Parser& p, Cursor& c) {
-  switch (e) {
-    case Entry::Params: return parse_generic_params(p, c, nullptr);
-    case Entry::Where: return parse_where_clause(p, c, nullptr);
-    case Entry::Bounds: return parse_bounds(p, c);
-  }
-  return false;
+test::Outcome run(Entry e, const char* source) {
+  return test::run_grammar(source, [e](Parser& p, Cursor& c) {
+    switch (e) {
+      case Entry::Params: return parse_generic_params(p, c, nullptr);
+      case Entry::Where: return parse_where_clause(p, c, nullptr);
+      case Entry::Bounds: return parse_bounds(p, c);
+    }
+    return false;
+  });
 }
 
 struct Accept {
@@ -33,18 +35,7 @@ class GenericsAcceptTest : public ::testing::TestWithParam<Accept> {};
 
 TEST_P(GenericsAcceptTest, ReadsExactlyTheConstruct) {
   const Accept& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  ASSERT_TRUE(run(tc.entry, p, c) && p.report_leftover())
-      << p.error()->messages[0].text << " at "
-      << lexed->text_of(p.error()->messages[0].start);
-  if (tc.stop == kToEnd) {
-    EXPECT_TRUE(c.eof()) << "stopped at " << lexed->text_of(c.peek()->span);
-  } else {
-    ASSERT_FALSE(c.eof());
-    EXPECT_EQ(static_cast<int>(lexed->spans[c.peek()->span].begin), tc.stop);
-  }
+  EXPECT_TRUE(test::accepted(run(tc.entry, tc.source), tc.stop));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,18 +105,7 @@ class GenericsRejectTest : public ::testing::TestWithParam<Reject> {};
 
 TEST_P(GenericsRejectTest, ReportsAtTheOffendingToken) {
   const Reject& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  ASSERT_FALSE(run(tc.entry, p, c) && p.report_leftover());
-  const Message& m = p.error()->messages[0];
-  EXPECT_EQ(m.text, tc.message);
-  if (tc.at == kCallSiteAt) {
-    EXPECT_EQ(m.start, kCallSite);
-  } else {
-    EXPECT_EQ(static_cast<int>(lexed->spans[m.start].begin), tc.at)
-        << lexed->text_of(m.start);
-  }
+  EXPECT_TRUE(test::rejected(run(tc.entry, tc.source), tc.message, tc.at));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,17 +153,16 @@ TEST(GenericsTest, RecordsParamsAndTheirCommas) {
       {"<#[a] T>", {{false, "#", 1, 7, -1}}, 7},
   };
   for (const Case& tc : cases) {
-    auto lexed = test::lex(tc.source);
-    Parser p(lexed->table);
-    Cursor c = Cursor::top(lexed->table);
     Generics g;
-    ASSERT_TRUE(parse_generic_params(p, c, &g)) << tc.source;
-    EXPECT_TRUE(c.eof());
+    const test::Outcome o = test::run_grammar(
+        tc.source, [&](Parser& p, Cursor& c) { return parse_generic_params(p, c, &g); });
+    ASSERT_TRUE(test::accepted(o));
+    const test::Lexed& lexed = *o.lexed;
     auto at = [&](std::uint32_t token) {
-      return static_cast<int>(lexed->spans[lexed->table[token].span].begin);
+      return static_cast<int>(lexed.spans[lexed.table[token].span].begin);
     };
     auto at_or_end = [&](std::uint32_t token) {
-      return token < lexed->table.size() ? at(token) : -2;
+      return token < lexed.table.size() ? at(token) : -2;
     };
     EXPECT_TRUE(g.present);
     EXPECT_EQ(at(g.lt), 0);
@@ -194,7 +173,7 @@ TEST(GenericsTest, RecordsParamsAndTheirCommas) {
       const Expected& want = tc.params[i];
       SCOPED_TRACE(std::string(tc.source) + " param " + std::to_string(i));
       EXPECT_EQ(gp.lifetime, want.lifetime);
-      EXPECT_EQ(lexed->table[gp.begin].text, want.text);
+      EXPECT_EQ(lexed.table[gp.begin].text, want.text);
       EXPECT_EQ(at(gp.begin), want.begin);
       EXPECT_EQ(at_or_end(gp.end), want.end);
       EXPECT_EQ(gp.has_comma, want.comma >= 0);
@@ -206,11 +185,9 @@ TEST(GenericsTest, RecordsParamsAndTheirCommas) {
 }
 
 TEST(GenericsTest, EmptyListIsPresent) {
-  auto lexed = test::lex("<>");
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
   Generics g;
-  ASSERT_TRUE(parse_generic_params(p, c, &g));
+  ASSERT_TRUE(test::accepted(test::run_grammar(
+      "<>", [&](Parser& p, Cursor& c) { return parse_generic_params(p, c, &g); })));
   EXPECT_TRUE(g.present);
   EXPECT_TRUE(g.params.empty());
   EXPECT_EQ(g.lt, 0u);
@@ -220,44 +197,37 @@ TEST(GenericsTest, EmptyListIsPresent) {
 TEST(GenericsTest, RecordsWhereClause) {
   struct Case {
     const char* source;
+    bool present;
     bool has_predicates;
     int end;  // byte offset of the token after the clause
   };
   const Case cases[] = {
-      {"where T: A, {}", true, 12},
-      {"where T: A {}", true, 11},
-      {"where {}", false, 6},
+      {"where T: A, {}", true, true, 12},
+      {"where T: A {}", true, true, 11},
+      {"where {}", true, false, 6},
+      {"{}", false, false, 0},
   };
   for (const Case& tc : cases) {
-    auto lexed = test::lex(tc.source);
-    Parser p(lexed->table);
-    Cursor c = Cursor::top(lexed->table);
     WhereClause w;
-    ASSERT_TRUE(parse_where_clause(p, c, &w)) << tc.source;
-    EXPECT_TRUE(w.present);
+    const test::Outcome o = test::run_grammar(
+        tc.source, [&](Parser& p, Cursor& c) { return parse_where_clause(p, c, &w); });
+    ASSERT_TRUE(test::accepted(o, tc.end));
+    EXPECT_EQ(w.present, tc.present) << tc.source;
+    if (!tc.present) continue;
     EXPECT_EQ(w.has_predicates, tc.has_predicates) << tc.source;
     EXPECT_EQ(w.begin, 0u);
-    EXPECT_EQ(static_cast<int>(lexed->spans[lexed->table[w.end].span].begin), tc.end)
+    EXPECT_EQ(static_cast<int>(o.lexed->spans[o.lexed->table[w.end].span].begin), tc.end)
         << tc.source;
   }
-  auto lexed = test::lex("{}");
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  WhereClause w;
-  ASSERT_TRUE(parse_where_clause(p, c, &w));
-  EXPECT_FALSE(w.present);
-  EXPECT_EQ(c.pos(), 0u);
 }
 
 TEST(GenericsTest, DeepBoundsFailInsteadOfOverflowing) {
-  std::string src = "<T: ";
-  for (int i = 0; i < 10000; ++i) src += "for<U: ";
-  auto lexed = test::lex(src);
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  EXPECT_FALSE(parse_generic_params(p, c, nullptr));
-  EXPECT_EQ(p.error()->messages[0].text,
-            "nesting too deep: the attribute follows at most 256 levels");
+  const test::Outcome o =
+      test::run_grammar("<T: " + test::repeat("for<U: ", 10000), [](Parser& p, Cursor& c) {
+        return parse_generic_params(p, c, nullptr);
+      });
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 256 levels");
 }
 
 }  // namespace

@@ -5,35 +5,16 @@
 
 #include "parse/attributes.hpp"
 #include "parse/items.hpp"
-#include "support/test_lexer.hpp"
+#include "support/parse_outcome.hpp"
 
 namespace qx {
 namespace {
 
-struct Outcome {
-  bool ok = false;
-  std::string message;
-  int at = -1;  // byte offset of the reported span, -1 for the call site
-};
-
 // Parses `src` as a file: inner attributes, then items.
-Outcome parse_file(const std::string& src) {
-  auto lexed = test::lex(src);
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  Outcome out;
-  out.ok = parse_inner_attributes(p, c, nullptr) &&
-           parse_items(p, c, ItemContext::Module) && p.report_leftover();
-  if (out.ok && !c.eof()) {
-    ADD_FAILURE() << "items stopped early: " << src;
-    out.ok = false;
-  }
-  if (!out.ok && p.error()) {
-    const Message& m = p.error()->messages.at(0);
-    out.message = m.text;
-    if (m.start != kCallSite) out.at = static_cast<int>(lexed->spans[m.start].begin);
-  }
-  return out;
+test::Outcome parse_file(std::string_view src) {
+  return test::run_grammar(src, [](Parser& p, Cursor& c) {
+    return parse_inner_attributes(p, c, nullptr) && parse_items(p, c, ItemContext::Module);
+  });
 }
 
 TEST(Items, AcceptsValidItems) {
@@ -89,10 +70,7 @@ TEST(Items, AcceptsValidItems) {
       "⟦fn f() {}⟧ ⟦pub⟧ fn g() {} ⟦pub(crate)⟧ struct S; ⟦⟧ struct T; ⟦#[a] mod m {}⟧",
       "#[a] ⟦struct S;⟧ ⟦⟦enum E {}⟧⟧",
   };
-  for (const char* src : cases) {
-    Outcome o = parse_file(src);
-    EXPECT_TRUE(o.ok) << src << "\n  " << o.message << " at " << o.at;
-  }
+  for (const char* src : cases) EXPECT_TRUE(test::accepted(parse_file(src)));
 }
 
 TEST(Items, RejectsAtTheOffendingToken) {
@@ -143,10 +121,7 @@ TEST(Items, RejectsAtTheOffendingToken) {
       {"⟦fn f() {} x⟧", "unexpected token", 13},
   };
   for (const Case& tc : cases) {
-    Outcome o = parse_file(tc.src);
-    EXPECT_FALSE(o.ok) << tc.src;
-    EXPECT_EQ(o.message, tc.message) << tc.src;
-    EXPECT_EQ(o.at, tc.at) << tc.src;
+    EXPECT_TRUE(test::rejected(parse_file(tc.src), tc.message, tc.at));
   }
 }
 
@@ -176,15 +151,14 @@ TEST(Items, AtItemStart) {
 TEST(Items, ManyItems) {
   std::string src;
   for (int i = 0; i < 10000; ++i) src += "fn f() {} struct S; use a::b; m!{}";
-  Outcome o = parse_file(src);
-  EXPECT_TRUE(o.ok) << o.message;
+  EXPECT_TRUE(test::accepted(parse_file(src)));
 }
 
 TEST(Items, DeepModulesStopAtTheNestingBound) {
   std::string src;
   for (int i = 0; i < 5000; ++i) src += "mod m { ";
   for (int i = 0; i < 5000; ++i) src += "} ";
-  Outcome o = parse_file(src);
+  test::Outcome o = parse_file(src);
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.message.rfind("nesting too deep", 0), 0u) << o.message;
 

@@ -5,13 +5,19 @@
 #include <string>
 
 #include "parse/patterns.hpp"
-#include "support/test_lexer.hpp"
+#include "support/parse_outcome.hpp"
 
 namespace qx {
 namespace {
 
-constexpr int kToEnd = -1;       // the whole input is read
-constexpr int kCallSiteAt = -1;  // reported at the end of the input
+using test::kCallSiteAt;
+using test::kToEnd;
+using test::repeat;
+
+test::Outcome run(std::string_view source, PatternAlt alt) {
+  return test::run_grammar(source,
+                           [alt](Parser& p, Cursor& c) { return parse_pattern(p, c, alt); });
+}
 
 struct Accept {
   const char* source;
@@ -23,18 +29,7 @@ class PatternAcceptTest : public ::testing::TestWithParam<Accept> {};
 
 TEST_P(PatternAcceptTest, ReadsExactlyThePattern) {
   const Accept& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  ASSERT_TRUE(parse_pattern(p, c, tc.alt) && p.report_leftover())
-      << p.error()->messages[0].text << " at "
-      << lexed->text_of(p.error()->messages[0].start);
-  if (tc.stop == kToEnd) {
-    EXPECT_TRUE(c.eof()) << "stopped at " << lexed->text_of(c.peek()->span);
-  } else {
-    ASSERT_FALSE(c.eof());
-    EXPECT_EQ(static_cast<int>(lexed->spans[c.peek()->span].begin), tc.stop);
-  }
+  EXPECT_TRUE(test::accepted(run(tc.source, tc.alt), tc.stop));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,18 +94,7 @@ class PatternRejectTest : public ::testing::TestWithParam<Reject> {};
 
 TEST_P(PatternRejectTest, ReportsAtTheOffendingToken) {
   const Reject& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  ASSERT_FALSE(parse_pattern(p, c, tc.alt) && p.report_leftover());
-  const Message& m = p.error()->messages[0];
-  EXPECT_EQ(m.text, tc.message);
-  if (tc.at == kCallSiteAt) {
-    EXPECT_EQ(m.start, kCallSite);
-  } else {
-    EXPECT_EQ(static_cast<int>(lexed->spans[m.start].begin), tc.at)
-        << lexed->text_of(m.start);
-  }
+  EXPECT_TRUE(test::rejected(run(tc.source, tc.alt), tc.message, tc.at));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,12 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
         Reject{"(a, ..=)", "unexpected end of input, expected range bound", 7},
         Reject{"\u27e6a b\u27e7", "unexpected token", 5}));
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 TEST(PatternDepthTest, DeepNestingFailsInsteadOfOverflowing) {
   const std::string sources[] = {
       repeat("(", 10000) + "x" + repeat(")", 10000),
@@ -154,13 +132,10 @@ TEST(PatternDepthTest, DeepNestingFailsInsteadOfOverflowing) {
       repeat("\u27e6", 10000) + "x" + repeat("\u27e7", 10000),
   };
   for (const std::string& src : sources) {
-    auto lexed = test::lex(src);
-    Parser p(lexed->table);
-    Cursor c = Cursor::top(lexed->table);
-    EXPECT_FALSE(parse_pattern(p, c, PatternAlt::Yes)) << src.substr(0, 12);
-    ASSERT_TRUE(p.failed());
-    EXPECT_EQ(p.error()->messages[0].text,
-              "nesting too deep: the attribute follows at most 256 levels");
+    const test::Outcome o = run(src, PatternAlt::Yes);
+    EXPECT_FALSE(o.ok) << src.substr(0, 12);
+    ASSERT_EQ(o.messages, 1u) << src.substr(0, 12);
+    EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 256 levels");
   }
 }
 
@@ -172,10 +147,7 @@ TEST(PatternDepthTest, LongChainsAreLoops) {
       "a" + repeat("::a", 10000),
   };
   for (const std::string& src : sources) {
-    auto lexed = test::lex(src);
-    Parser p(lexed->table);
-    Cursor c = Cursor::top(lexed->table);
-    EXPECT_TRUE(parse_pattern(p, c, PatternAlt::Yes) && c.eof()) << src.substr(0, 12);
+    EXPECT_TRUE(test::accepted(run(src, PatternAlt::Yes)));
   }
 }
 

@@ -5,39 +5,16 @@
 #include <string>
 
 #include "parse/statements.hpp"
-#include "support/test_lexer.hpp"
+#include "support/parse_outcome.hpp"
 
 namespace qx {
 namespace {
 
-struct Outcome {
-  bool ok = false;
-  std::string message;
-  int at = -1;  // byte offset of the reported span, -1 for the call site
-};
-
 // Parses the content of the one brace group that `src` must be.
-Outcome parse_body(const std::string& src) {
-  auto lexed = test::lex(src);
-  Outcome out;
-  if (lexed->table.size() == 0 || !lexed->table[0].is_group(Delimiter::Brace) ||
-      lexed->table[0].end != lexed->table.size()) {
-    ADD_FAILURE() << "not one brace group: " << src;
-    return out;
-  }
-  Parser p(lexed->table);
-  Cursor content = Cursor::content_of(lexed->table, 0);
-  out.ok = parse_statements(p, content) && p.report_leftover();
-  if (out.ok && !content.eof()) {
-    ADD_FAILURE() << "statements stopped early: " << src;
-    out.ok = false;
-  }
-  if (!out.ok && p.error()) {
-    const Message& m = p.error()->messages.at(0);
-    out.message = m.text;
-    if (m.start != kCallSite) out.at = static_cast<int>(lexed->spans[m.start].begin);
-  }
-  return out;
+test::Outcome parse_body(std::string_view src) {
+  return test::run_grammar(
+      src, [](Parser& p, Cursor& c) { return parse_statements(p, c); },
+      test::Scope::BraceContent);
 }
 
 TEST(Statements, AcceptsValidBlocks) {
@@ -88,10 +65,7 @@ TEST(Statements, AcceptsValidBlocks) {
       "{ ⟦{ x }⟧ y }",
       "{ ⟦⟦fn f() {}⟧⟧ ⟦⟦let x = 1⟧⟧; ⟦⟦x⟧⟧.f() }",
   };
-  for (const char* src : cases) {
-    Outcome o = parse_body(src);
-    EXPECT_TRUE(o.ok) << src << "\n  " << o.message << " at " << o.at;
-  }
+  for (const char* src : cases) EXPECT_TRUE(test::accepted(parse_body(src)));
 }
 
 TEST(Statements, RejectsAtTheOffendingToken) {
@@ -117,10 +91,7 @@ TEST(Statements, RejectsAtTheOffendingToken) {
       {"{ ⟦x⟧ y; z w }", "expected `;`", 15},
   };
   for (const Case& tc : cases) {
-    Outcome o = parse_body(tc.src);
-    EXPECT_FALSE(o.ok) << tc.src;
-    EXPECT_EQ(o.message, tc.message) << tc.src;
-    EXPECT_EQ(o.at, tc.at) << tc.src;
+    EXPECT_TRUE(test::rejected(parse_body(tc.src), tc.message, tc.at));
   }
 }
 
@@ -129,8 +100,7 @@ TEST(Statements, ManyStatements) {
   std::string src = "{";
   for (int i = 0; i < 10000; ++i) src += " let x = f(i); x; m!(x); fn g() {}";
   src += " x }";
-  Outcome o = parse_body(src);
-  EXPECT_TRUE(o.ok) << o.message;
+  EXPECT_TRUE(test::accepted(parse_body(src)));
 }
 
 // `$s:stmt` fragments inside fragments take one nesting level each.
@@ -140,7 +110,7 @@ TEST(Statements, DeepFragmentsStopAtTheNestingBound) {
   src += "let x = 1";
   for (int i = 0; i < 2000; ++i) src += "⟧";
   src += " }";
-  Outcome o = parse_body(src);
+  test::Outcome o = parse_body(src);
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.message.rfind("nesting too deep", 0), 0u) << o.message;
 }

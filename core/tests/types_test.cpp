@@ -6,25 +6,28 @@
 
 #include "parse/paths.hpp"
 #include "parse/types.hpp"
-#include "support/test_lexer.hpp"
+#include "support/parse_outcome.hpp"
 
 namespace qx {
 namespace {
 
-constexpr int kToEnd = -1;       // the whole input is read
-constexpr int kCallSiteAt = -1;  // reported at the end of the input
+using test::kCallSiteAt;
+using test::kToEnd;
+using test::repeat;
 
 enum class Entry { Type, TypeNoPlus, PathType, PathExpr, PathMod };
 
-bool run(Entry e, Parser& p, Cursor& c) {
-  switch (e) {
-    case Entry::Type: return parse_type(p, c);
-    case Entry::TypeNoPlus: return parse_type(p, c, false);
-    case Entry::PathType: return parse_path(p, c, PathStyle::Type);
-    case Entry::PathExpr: return parse_path(p, c, PathStyle::Expr);
-    case Entry::PathMod: return parse_path(p, c, PathStyle::Mod);
-  }
-  return false;
+test::Outcome run(Entry e, std::string_view source) {
+  return test::run_grammar(source, [e](Parser& p, Cursor& c) {
+    switch (e) {
+      case Entry::Type: return parse_type(p, c);
+      case Entry::TypeNoPlus: return parse_type(p, c, false);
+      case Entry::PathType: return parse_path(p, c, PathStyle::Type);
+      case Entry::PathExpr: return parse_path(p, c, PathStyle::Expr);
+      case Entry::PathMod: return parse_path(p, c, PathStyle::Mod);
+    }
+    return false;
+  });
 }
 
 struct Accept {
@@ -37,18 +40,7 @@ class AcceptTest : public ::testing::TestWithParam<Accept> {};
 
 TEST_P(AcceptTest, ReadsExactlyTheConstruct) {
   const Accept& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  ASSERT_TRUE(run(tc.entry, p, c) && p.report_leftover())
-      << p.error()->messages[0].text << " at "
-      << lexed->text_of(p.error()->messages[0].start);
-  if (tc.stop == kToEnd) {
-    EXPECT_TRUE(c.eof()) << "stopped at " << lexed->text_of(c.peek()->span);
-  } else {
-    ASSERT_FALSE(c.eof());
-    EXPECT_EQ(static_cast<int>(lexed->spans[c.peek()->span].begin), tc.stop);
-  }
+  EXPECT_TRUE(test::accepted(run(tc.entry, tc.source), tc.stop));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,18 +163,7 @@ class RejectTest : public ::testing::TestWithParam<Reject> {};
 
 TEST_P(RejectTest, ReportsAtTheOffendingToken) {
   const Reject& tc = GetParam();
-  auto lexed = test::lex(tc.source);
-  Parser p(lexed->table);
-  Cursor c = Cursor::top(lexed->table);
-  ASSERT_FALSE(run(tc.entry, p, c) && p.report_leftover());
-  const Message& m = p.error()->messages[0];
-  EXPECT_EQ(m.text, tc.message);
-  if (tc.at == kCallSiteAt) {
-    EXPECT_EQ(m.start, kCallSite);
-  } else {
-    EXPECT_EQ(static_cast<int>(lexed->spans[m.start].begin), tc.at)
-        << lexed->text_of(m.start);
-  }
+  EXPECT_TRUE(test::rejected(run(tc.entry, tc.source), tc.message, tc.at));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,12 +202,6 @@ INSTANTIATE_TEST_SUITE_P(
                kCallSiteAt},
         Reject{Entry::PathMod, "<T>::X", "expected identifier", 0}));
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 TEST(TypeDepthTest, DeepNestingFailsInsteadOfOverflowing) {
   const std::string sources[] = {
       repeat("&", 10000) + "u8",
@@ -239,13 +214,10 @@ TEST(TypeDepthTest, DeepNestingFailsInsteadOfOverflowing) {
       "impl " + repeat("(", 10000) + "Tr" + repeat(")", 10000),
   };
   for (const std::string& src : sources) {
-    auto lexed = test::lex(src);
-    Parser p(lexed->table);
-    Cursor c = Cursor::top(lexed->table);
-    EXPECT_FALSE(parse_type(p, c)) << src.substr(0, 12);
-    ASSERT_TRUE(p.failed());
-    EXPECT_EQ(p.error()->messages[0].text,
-              "nesting too deep: the attribute follows at most 256 levels");
+    const test::Outcome o = run(Entry::Type, src);
+    EXPECT_FALSE(o.ok) << src.substr(0, 12);
+    ASSERT_EQ(o.messages, 1u) << src.substr(0, 12);
+    EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 256 levels");
   }
 }
 
@@ -257,12 +229,7 @@ TEST(TypeDepthTest, LongChainsAreLoops) {
       "fn(" + repeat("u8, ", 10000) + ")",
       "Foo<" + repeat("u8, ", 10000) + ">",
   };
-  for (const std::string& src : sources) {
-    auto lexed = test::lex(src);
-    Parser p(lexed->table);
-    Cursor c = Cursor::top(lexed->table);
-    EXPECT_TRUE(parse_type(p, c) && c.eof()) << src.substr(0, 12);
-  }
+  for (const std::string& src : sources) EXPECT_TRUE(test::accepted(run(Entry::Type, src)));
 }
 
 }  // namespace
