@@ -57,19 +57,20 @@ bool parse_inner_attributes(Parser& p, Cursor& c, std::vector<Attribute>* out) {
 }
 
 bool parse_attribute_content(Parser& p, Cursor content) {
-  // `unsafe(...)` wraps the real content of attributes such as no_mangle.
-  if (content.is_ident("unsafe") && content.is_group(Delimiter::Parenthesis, 1) &&
-      content.index(2) == content.end()) {
-    content.bump();
-    Cursor inner = content.enter();
-    if (!parse_attribute_content(p, inner)) return false;
-    content.bump();
-    return true;
-  }
-  // A `$m:meta` fragment arrives as one invisible group.
-  if (content.peek() && content.peek()->is_invisible() &&
-      content.index(1) == content.end()) {
-    return parse_attribute_content(p, content.enter());
+  // `unsafe(...)` wraps the real content of attributes such as no_mangle,
+  // and a `$m:meta` fragment arrives as one invisible group. Wrappers are
+  // taken off in a loop: macros may nest fragments without bound.
+  for (;;) {
+    if (content.is_ident("unsafe") && content.is_group(Delimiter::Parenthesis, 1) &&
+        content.index(2) == content.end()) {
+      content.bump();
+      content = content.enter();
+    } else if (content.peek() && content.peek()->is_invisible() &&
+               content.index(1) == content.end()) {
+      content = content.enter();
+    } else {
+      break;
+    }
   }
   if (!parse_attribute_path(p, content)) return false;
   if (content.eof()) return true;

@@ -24,11 +24,15 @@ const Token* body_group(const Cursor& c, std::uint32_t* index) {
     *index = c.pos();
     return t;
   }
-  if (t->is_invisible()) {
-    Cursor inner = c.enter();
-    if (inner.is_group(Delimiter::Brace) && inner.index(1) == inner.end()) {
+  // Passed on through further macros, the fragment is wrapped again.
+  Cursor inner = c;
+  while (t->is_invisible()) {
+    inner = inner.enter();
+    t = inner.peek();
+    if (!t || inner.index(1) != inner.end()) return nullptr;
+    if (t->is_group(Delimiter::Brace)) {
       *index = inner.pos();
-      return inner.peek();
+      return t;
     }
   }
   return nullptr;

@@ -98,6 +98,11 @@ bool parse_one_bound(Parser& p, Cursor& c) {
     Cursor in = c.enter();
     c.bump();
     in.skip_empty_invisible();
+    // A fragment passed on through further macros is wrapped again.
+    while (in.peek() && in.peek()->is_invisible() && in.index(1) == in.end()) {
+      in = in.enter();
+      in.skip_empty_invisible();
+    }
     if (!parse_bounds(p, in)) return false;
     if (!in.eof()) return p.fail(in, "unexpected token");
     return true;

@@ -31,11 +31,15 @@ bool parse_name(Parser& p, Cursor& c, bool allow_underscore) {
 
 bool at_abi(const Cursor& c, unsigned n) {
   const Token* t = c.peek(n);
-  if (!t) return false;
-  if (t->is_invisible()) {
-    Cursor inner = Cursor::content_of(c.table(), c.index(n));
-    return inner.index(1) == inner.end() && at_abi(inner, 0);
+  std::uint32_t at = c.index(n);
+  // Wrapped again by each macro that passes it on.
+  while (t && t->is_invisible()) {
+    Cursor inner = Cursor::content_of(c.table(), at);
+    if (inner.index(1) != inner.end()) return false;
+    t = inner.peek();
+    at = inner.pos();
   }
+  if (!t) return false;
   std::string_view s = t->text;
   return t->is_literal() && !s.empty() && (s[0] == '"' || s[0] == 'r');
 }

@@ -85,8 +85,9 @@ void Parser::restore(const Snapshot& s) {
   if (!s.had_leftover) leftover_.reset();
 }
 
-NestingGuard::NestingGuard(Parser& p, const Cursor& at) : p_(p) {
-  ++p_.depth;
+NestingGuard::NestingGuard(Parser& p, const Cursor& at, int levels)
+    : p_(p), levels_(levels) {
+  p_.depth += levels_;
   ok_ = p_.depth <= kMaxNesting;
   if (!ok_) {
     p_.fail(at, "nesting too deep: the attribute follows at most 256 levels");

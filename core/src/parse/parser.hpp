@@ -78,18 +78,20 @@ class Parser {
   std::optional<Leftover> leftover_;
 };
 
-// Holds one level of nesting for as long as it lives. ok() is false (and the
-// error is recorded) when the bound is reached at the cursor's next token.
+// Holds one level of nesting (or `levels`, for wrappers entered in one
+// step) for as long as it lives. ok() is false (and the error is recorded)
+// when the bound is reached at the cursor's next token.
 class NestingGuard {
  public:
-  NestingGuard(Parser& p, const Cursor& at);
-  ~NestingGuard() { --p_.depth; }
+  NestingGuard(Parser& p, const Cursor& at, int levels = 1);
+  ~NestingGuard() { p_.depth -= levels_; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
   bool ok() const { return ok_; }
 
  private:
   Parser& p_;
+  int levels_;
   bool ok_;
 };
 

@@ -181,6 +181,8 @@ bool parse_path(Parser& p, Cursor& c, PathStyle style) {
   const Token* t = c.peek();
   if (t && t->is_invisible()) {
     // A `$p:path` or `$t:ty` fragment; its path may go on after it.
+    NestingGuard guard(p, c);
+    if (!guard.ok()) return false;
     Cursor in = c.enter();
     c.bump();
     PathStyle inner = style == PathStyle::Mod ? PathStyle::Mod : PathStyle::Type;

@@ -65,13 +65,17 @@ Cursor macro_group(Cursor c) {
 
 // An invisible group in statement position whose content is a statement
 // that is no expression: a `$s:stmt` holding `let` or attributes, or an
-// `$i:item` holding a macro invocation with its `;`.
-bool is_statement_fragment(const Cursor& group) {
+// `$i:item` holding a macro invocation with its `;`. *content is set to the
+// statements inside and *wrappers to the groups entered to reach them.
+bool is_statement_fragment(const Cursor& group, Cursor* content, int* wrappers) {
   Cursor inner = group.enter();
+  *wrappers = 1;
   // Fragments passed on through further macros arrive wrapped again.
   while (inner.peek() && inner.peek()->is_invisible() && inner.index(1) == inner.end()) {
     inner = inner.enter();
+    ++*wrappers;
   }
+  *content = inner;
   if (inner.is_punct('#') || inner.is_ident("let") || inner.is_punct(';')) return true;
   if (!at_macro_invocation(inner)) return false;
   Cursor after = macro_group(inner);
@@ -102,10 +106,12 @@ bool parse_statement(Parser& p, Cursor& c, bool fragment) {
     return parse_expr_statement(p, c);
   }
   const Token* t = c.peek();
-  if (t->is_invisible() && is_statement_fragment(c)) {
-    NestingGuard guard(p, c);
+  Cursor content = c;
+  int wrappers = 0;
+  if (t->is_invisible() && is_statement_fragment(c, &content, &wrappers)) {
+    // Each wrapper is a level, though all are entered at once.
+    NestingGuard guard(p, c, wrappers);
     if (!guard.ok()) return false;
-    Cursor content = c.enter();
     if (!parse_statement_list(p, content, true)) return false;
     c.bump();
     return true;

@@ -1,0 +1,139 @@
+// Inputs the parser once got wrong: valid functions it rejected, and shapes
+// of macro-made code that overflowed the stack or took exponential time.
+//
+// Every case is a whole function definition and runs on a thread with a
+// small stack, so a recursion without bound crashes the binary instead of
+// passing by luck on a large main-thread stack.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+
+#include "parse/function.hpp"
+#include "support/test_lexer.hpp"
+
+namespace qx {
+namespace {
+
+// Enough for the nesting bound even in sanitizer builds; far too little for
+// one frame per wrapper of the deep cases below.
+constexpr std::size_t kStackBytes = 4u << 20;
+
+void run_with_small_stack(const std::function<void()>& body) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kStackBytes);
+  pthread_t thread;
+  auto trampoline = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, trampoline,
+                           const_cast<std::function<void()>*>(&body)),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+struct Result {
+  bool ok = false;
+  std::string message;
+  int at = -1;  // byte offset of the reported span, -1 for the call site
+};
+
+Result parse(const std::string& src) {
+  Result r;
+  run_with_small_stack([&] {
+    auto lexed = test::lex(src);
+    Parser p(lexed->table);
+    FunctionDefinition f;
+    r.ok = parse_function_definition(p, Cursor::top(lexed->table), &f);
+    if (!r.ok) {
+      const Message& m = p.error()->messages.at(0);
+      r.message = m.text;
+      if (m.start != kCallSite) r.at = static_cast<int>(lexed->spans[m.start].begin);
+    }
+  });
+  return r;
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// open*n + core + close*n
+std::string nest(const std::string& open, const std::string& core,
+                 const std::string& close, int n) {
+  return repeat(open, n) + core + repeat(close, n);
+}
+
+// ⟦ ⟧ stand for invisible groups (macro fragments).
+const char* const kAccepted[] = {
+    // A `$body:block` passed on through two macros.
+    "fn f() ⟦⟦{ 1 }⟧⟧",
+    "fn f() where T: Tr ⟦⟦⟦{}⟧⟧⟧",
+    "fn f() { extern ⟦⟦\"C\"⟧⟧ fn g() {} }",
+    // Nested `$m:meta` fragments in attributes.
+    "#[⟦⟦inline⟧⟧] fn f() { #[⟦⟦cfg(x)⟧⟧] let x = 1; }",
+    "#[unsafe(⟦no_mangle⟧)] fn f() {}",
+    // Rewrapped statement and bound fragments.
+    "fn f() { ⟦⟦⟦let x = 1;⟧⟧⟧ x }",
+    "fn f<T: ⟦⟦⟦Clone⟧⟧⟧ + ⟦⟦Send⟧⟧>() {}",
+};
+
+class Accepted : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Accepted, WholeDefinitionParses) {
+  Result r = parse(GetParam());
+  EXPECT_TRUE(r.ok) << r.message << " at " << r.at;
+}
+
+INSTANTIATE_TEST_SUITE_P(Regressions, Accepted, ::testing::ValuesIn(kAccepted));
+
+struct Rejected {
+  const char* source;
+  const char* message;
+  int at;
+};
+
+const Rejected kRejected[] = {
+    // A wrapper around more than the body's braces is no body.
+    {"fn f() ⟦⟦{} x⟧⟧", "expected curly braces", 7},
+};
+
+class RejectedCase : public ::testing::TestWithParam<Rejected> {};
+
+TEST_P(RejectedCase, ReportsAtTheToken) {
+  const Rejected& c = GetParam();
+  Result r = parse(c.source);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, c.message);
+  EXPECT_EQ(r.at, c.at) << r.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Regressions, RejectedCase, ::testing::ValuesIn(kRejected));
+
+// Wrappers that macros can pile up without bound are taken off in loops.
+TEST(DeepWrappers, DoNotRecurse) {
+  const int n = 100000;
+  EXPECT_TRUE(parse("#[" + nest("⟦", "inline", "⟧", n) + "] fn f() {}").ok);
+  EXPECT_TRUE(parse("#[" + nest("unsafe(", "no_mangle", ")", n) + "] fn f() {}").ok);
+  EXPECT_TRUE(parse("fn f() " + nest("⟦", "{}", "⟧", n)).ok);
+  EXPECT_TRUE(parse("fn f() { extern " + nest("⟦", "\"C\"", "⟧", n) + " fn g() {} }").ok);
+  EXPECT_TRUE(parse("fn f<T: " + nest("⟦", "Clone", "⟧", n) + ">() {}").ok);
+  // These stand for nested constructs, so the nesting bound applies.
+  for (const std::string& src : {
+           "fn f() { " + nest("⟦", "let x = 1;", "⟧", n) + " }",
+           "fn f() -> <T as " + nest("⟦", "Tr", "⟧", n) + ">::X {}",
+       }) {
+    Result r = parse(src);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.rfind("nesting too deep", 0), 0u) << r.message;
+  }
+}
+
+}  // namespace
+}  // namespace qx
