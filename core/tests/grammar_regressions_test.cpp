@@ -135,5 +135,14 @@ TEST(DeepWrappers, DoNotRecurse) {
   }
 }
 
+// An expression fragment is first tried as a type-style path (`Vec<u8>`
+// from a `$p:path`); backing out of that attempt must not read the fragments
+// nested inside it again, or each level doubles the work.
+TEST(FragmentBacktracking, NestedFragmentsAreReadOnce) {
+  const int n = 30;
+  EXPECT_TRUE(parse("fn f() { " + nest("⟦A::<[u8; { ", "x", " }]> + 1⟧", n) + " }").ok);
+  EXPECT_TRUE(parse("fn f() { " + nest("⟦a < A::<[u8; { ", "x", " }]>⟧", n) + " }").ok);
+}
+
 }  // namespace
 }  // namespace qx

@@ -100,21 +100,33 @@ bool parse_after_path(Parser& p, Cursor& c, ExprRestrictions r,
 // fragment may hold a type-style path (`Vec<u8>`) that reads as no
 // expression; it may still be followed by a struct literal's braces.
 bool parse_invisible(Parser& p, Cursor& c, ExprRestrictions r, bool* block_like) {
-  Cursor in = c.enter();
-  if (at_path(in)) {
-    Parser::Snapshot s = p.snapshot();
-    Cursor t = in;
-    if (parse_path(p, t, PathStyle::Type) && t.eof()) {
-      c.bump();
-      return parse_after_path(p, c, r, block_like, false);
+  constexpr unsigned kPath = 1;
+  constexpr unsigned kLone = 2;
+  const Cursor group = c;
+  unsigned flags = 0;
+  // The content is read once: the path attempt backtracks, and a fragment
+  // nested in it would otherwise be read twice per level.
+  bool ok = p.read_once(group.pos(), &flags, [&](unsigned* out) {
+    Cursor in = group.enter();
+    if (at_path(in)) {
+      Parser::Snapshot s = p.snapshot();
+      Cursor t = in;
+      if (parse_path(p, t, PathStyle::Type) && t.eof()) {
+        *out = kPath;
+        return true;
+      }
+      p.restore(s);
     }
-    p.restore(s);
-  }
-  bool lone = false;
-  if (!parse_nested(p, in, {}, &lone)) return false;
-  p.note_leftover(in);
-  *block_like = lone;
+    bool lone = false;
+    if (!parse_nested(p, in, {}, &lone)) return false;
+    p.note_leftover(in);
+    *out = lone ? kLone : 0;
+    return true;
+  });
+  if (!ok) return false;
   c.bump();
+  if (flags & kPath) return parse_after_path(p, c, r, block_like, false);
+  *block_like = (flags & kLone) != 0;
   return true;
 }
 

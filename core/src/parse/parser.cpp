@@ -85,6 +85,29 @@ void Parser::restore(const Snapshot& s) {
   if (!s.had_leftover) leftover_.reset();
 }
 
+bool Parser::read_once(std::uint32_t group, unsigned* flags,
+                       const std::function<bool(unsigned*)>& read) {
+  auto it = read_.find(group);
+  if (it == read_.end()) {
+    // Read with no leftover pending, so that the one inside is recorded
+    // even when an earlier one hides it now.
+    std::optional<Leftover> pending = leftover_;
+    leftover_.reset();
+    Outcome o;
+    o.ok = read(&o.flags);
+    o.leftover = leftover_;
+    if (!o.ok) o.error = error_;
+    if (pending) leftover_ = pending;
+    it = read_.emplace(group, std::move(o)).first;
+  } else {
+    const Outcome& o = it->second;
+    if (!leftover_) leftover_ = o.leftover;
+    if (!o.ok && !error_) error_ = o.error;
+  }
+  *flags = it->second.flags;
+  return it->second.ok;
+}
+
 NestingGuard::NestingGuard(Parser& p, const Cursor& at, int levels)
     : p_(p), levels_(levels) {
   p_.depth += levels_;

@@ -6,9 +6,11 @@
 // thrown.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "parse/parse_error.hpp"
 #include "token/cursor.hpp"
@@ -64,6 +66,13 @@ class Parser {
   Snapshot snapshot() const { return {error_.has_value(), leftover_.has_value()}; }
   void restore(const Snapshot& s);
 
+  // Reads the content of the invisible group at `group` once: later calls
+  // replay the outcome, the flags `read` set, and the error or leftover it
+  // met. Backtracking over a fragment would otherwise read every fragment
+  // nested in it again, which doubles the work at each level.
+  bool read_once(std::uint32_t group, unsigned* flags,
+                 const std::function<bool(unsigned*)>& read);
+
   // Nesting bound; see kMaxNesting.
   int depth = 0;
 
@@ -72,10 +81,17 @@ class Parser {
     std::uint32_t token;
     Delimiter delim;
   };
+  struct Outcome {
+    bool ok = false;
+    unsigned flags = 0;
+    std::optional<ParseError> error;
+    std::optional<Leftover> leftover;
+  };
 
   const TokenTable& table_;
   std::optional<ParseError> error_;
   std::optional<Leftover> leftover_;
+  std::unordered_map<std::uint32_t, Outcome> read_;
 };
 
 // Holds one level of nesting (or `levels`, for wrappers entered in one
