@@ -72,6 +72,11 @@ std::string nest(const std::string& open, const std::string& core,
 
 // ⟦ ⟧ stand for invisible groups (macro fragments).
 const char* const kAccepted[] = {
+    // `[const]` bounds, as the standard library's sources write them.
+    "fn f() { fn g<T: [const] Tr>() {} }",
+    "const fn f<T: [const] Tr + ~const U>() where T: [const] V {}",
+    "fn f() { impl<T: [const] Tr> const Tr for S<T> {} }",
+    "fn f() -> impl [const] Fn() { g }",
     // A `$body:block` passed on through two macros.
     "fn f() ⟦⟦{ 1 }⟧⟧",
     "fn f() where T: Tr ⟦⟦⟦{}⟧⟧⟧",

@@ -30,12 +30,20 @@ Cursor look_inside(Cursor c) {
   return c;
 }
 
+// `[const]`, the conditionally-const modifier of newer nightlies.
+bool at_maybe_const(const Cursor& c) {
+  if (!c.is_group(Delimiter::Bracket)) return false;
+  Cursor in = c.enter();
+  return in.is_ident("const") && in.index(1) == in.end();
+}
+
 }  // namespace
 
 bool at_bound_start(const Cursor& c) {
   const Token* t = c.peek();
   if (!t) return false;
-  if (c.is_lifetime() || t->is_punct('?') || t->is_group(Delimiter::Parenthesis))
+  if (c.is_lifetime() || t->is_punct('?') || t->is_group(Delimiter::Parenthesis) ||
+      at_maybe_const(c))
     return true;
   if (t->is_punct('~')) return c.is_ident("const", 1);
   if (t->is_ident("for") || t->is_ident("const") || t->is_ident("async"))
@@ -81,14 +89,15 @@ bool parse_one_bound(Parser& p, Cursor& c) {
     p.note_leftover(in);
     return true;
   }
-  // Modifiers, leniently in any order: `for<'a>`, `~const`, `const`,
-  // `async`, `?`.
+  // Modifiers, leniently in any order: `for<'a>`, `~const`, `[const]`,
+  // `const`, `async`, `?`.
   for (;;) {
     if (c.is_ident("for")) {
       if (!parse_for_binder(p, c)) return false;
     } else if (c.is_punct('~') && c.is_ident("const", 1)) {
       c.bump(2);
-    } else if (c.is_ident("const") || c.is_ident("async") || c.is_punct('?')) {
+    } else if (at_maybe_const(c) || c.is_ident("const") || c.is_ident("async") ||
+               c.is_punct('?')) {
       c.bump();
     } else {
       break;
