@@ -80,6 +80,9 @@ const char* const kAccepted[] = {
     // A `$body:block` passed on through two macros.
     "fn f() ⟦⟦{ 1 }⟧⟧",
     "fn f() where T: Tr ⟦⟦⟦{}⟧⟧⟧",
+    // A `$abi:literal` fragment on the function itself.
+    "extern ⟦\"C\"⟧ fn f() {}",
+    "pub unsafe extern ⟦⟦\"C\"⟧⟧ fn f() {}",
     "fn f() { extern ⟦⟦\"C\"⟧⟧ fn g() {} }",
     // Nested `$m:meta` fragments in attributes.
     "#[⟦⟦inline⟧⟧] fn f() { #[⟦⟦cfg(x)⟧⟧] let x = 1; }",
@@ -105,6 +108,8 @@ struct Rejected {
 };
 
 const Rejected kRejected[] = {
+    // Only a string literal is an ABI, wrapped or not.
+    {"extern ⟦1⟧ fn f() {}", "expected `fn`", 7},
     // A wrapper around more than the body's braces is no body.
     {"fn f() ⟦⟦{} x⟧⟧", "expected curly braces", 7},
 };
@@ -128,6 +133,7 @@ TEST(DeepWrappers, DoNotRecurse) {
   EXPECT_TRUE(parse("#[" + nest("unsafe(", "no_mangle", ")", n) + "] fn f() {}").ok);
   EXPECT_TRUE(parse("fn f() " + nest("⟦", "{}", "⟧", n)).ok);
   EXPECT_TRUE(parse("fn f() { extern " + nest("⟦", "\"C\"", "⟧", n) + " fn g() {} }").ok);
+  EXPECT_TRUE(parse("extern " + nest("⟦", "\"C\"", "⟧", n) + " fn f() {}").ok);
   EXPECT_TRUE(parse("fn f<T: " + nest("⟦", "Clone", "⟧", n) + ">() {}").ok);
   // These stand for nested constructs, so the nesting bound applies.
   for (const std::string& src : {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "parse/items_internal.hpp"
 #include "parse/patterns.hpp"
 #include "parse/statements.hpp"
 #include "parse/types.hpp"
@@ -9,11 +10,6 @@
 namespace qx {
 
 namespace {
-
-bool is_string_literal(const Token& t) {
-  std::string_view s = t.text;
-  return t.is_literal() && !s.empty() && (s[0] == '"' || s[0] == 'r');
-}
 
 // The brace group of a body; a `$b:block` fragment arrives as an invisible
 // group around it.
@@ -133,7 +129,8 @@ bool parse_function_definition(Parser& p, Cursor c, FunctionDefinition* out) {
   c.eat_ident("async");
   c.eat_ident("unsafe");
   if (c.eat_ident("extern")) {
-    if (c.peek() && is_string_literal(*c.peek())) c.bump();
+    // A `$abi:literal` fragment counts, as it does for nested items.
+    if (items::at_abi(c)) c.bump();
   }
   if (!p.expect_keyword(c, "fn")) return false;
   if (!parse_name(p, c, &out->name)) return false;
