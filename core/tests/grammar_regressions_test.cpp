@@ -77,6 +77,9 @@ const char* const kAccepted[] = {
     "const fn f<T: [const] Tr + ~const U>() where T: [const] V {}",
     "fn f() { impl<T: [const] Tr> const Tr for S<T> {} }",
     "fn f() -> impl [const] Fn() { g }",
+    // Return type notation bounds (nightly).
+    "fn f<T: Tr<method(..): Send>>() where T::other(..): Send + 'static {}",
+    "fn f<T>() where <T as Tr>::method(..): Send {}",
     // A `$body:block` passed on through two macros.
     "fn f() ⟦⟦{ 1 }⟧⟧",
     "fn f() where T: Tr ⟦⟦⟦{}⟧⟧⟧",

@@ -63,10 +63,12 @@ bool parse_const_arg(Parser& p, Cursor& c) {
   return true;
 }
 
-// `(A, B) -> C` after a segment in type style.
+// `(A, B) -> C` after a segment in type style, or the `(..)` of a method's
+// return type in a bound (`T::method(..): Send`, nightly).
 bool parse_fn_sugar(Parser& p, Cursor& c) {
   Cursor in = c.enter();
   c.bump();
+  if (in.is_op("..") && in.index(2) == in.end()) return true;
   while (!in.eof()) {
     if (!parse_type(p, in)) return false;
     if (!in.eat_punct(',')) break;
@@ -141,6 +143,11 @@ bool parse_generic_arg(Parser& p, Cursor& c) {
     }
     if (at_single_colon(c, 1)) {
       c.bump(2);
+      return parse_bounds(p, c);
+    }
+    // `method(..): Send` bounds a method's return type (nightly).
+    if (c.is_group(Delimiter::Parenthesis, 1) && at_single_colon(c, 2)) {
+      c.bump(3);
       return parse_bounds(p, c);
     }
     if (at_args_open(c, 1)) {
