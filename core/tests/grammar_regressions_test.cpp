@@ -80,6 +80,8 @@ const char* const kAccepted[] = {
     // Return type notation bounds (nightly).
     "fn f<T: Tr<method(..): Send>>() where T::other(..): Send + 'static {}",
     "fn f<T>() where <T as Tr>::method(..): Send {}",
+    // Ergonomic clones (nightly): `x.use` and `use` closures.
+    "fn f() { let x = y.use; let c = use || x; async use |a| a; use || {}; use a::b; }",
     // A `$body:block` passed on through two macros.
     "fn f() ⟦⟦{ 1 }⟧⟧",
     "fn f() where T: Tr ⟦⟦⟦{}⟧⟧⟧",

@@ -1,5 +1,5 @@
-// Closure heads: `move`, `async`, `static`, `const`, a `for<...>` binder,
-// the parameters between bars and an optional return type.
+// Closure heads: `move`, `use` (nightly), `async`, `static`, `const`, a
+// `for<...>` binder, the parameters between bars and an optional return type.
 #include "parse/attributes.hpp"
 #include "parse/expr_internal.hpp"
 #include "parse/generics.hpp"
@@ -10,8 +10,9 @@ namespace qx::expr {
 namespace {
 
 bool is_closure_mark(const Cursor& c, unsigned n) {
-  return c.is_ident("move", n) || c.is_ident("async", n) ||
-         c.is_ident("static", n) || c.is_ident("const", n);
+  return c.is_ident("move", n) || c.is_ident("use", n) ||
+         c.is_ident("async", n) || c.is_ident("static", n) ||
+         c.is_ident("const", n);
 }
 
 // `a, (b, c): (u8, u8), &d,` up to and through the closing `|`.

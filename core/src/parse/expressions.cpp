@@ -133,13 +133,14 @@ bool is_tuple_index(std::string_view s, bool allow_split) {
   return digit_before;
 }
 
-// After the `.`: `await`, a field, a tuple index (`x.0`, and `x.0.1` whose
+// After the `.`: `await`, `use`, a field, a tuple index (`x.0`, and `x.0.1` whose
 // `0.1` arrives as one float literal), or a method call with an optional
 // turbofish.
 bool parse_dot_suffix(Parser& p, Cursor& c) {
   const Token* t = c.peek();
   if (t && t->is_ident()) {
-    if (t->text == "await") {
+    // `x.use` clones where it would move (nightly).
+    if (t->text == "await" || t->text == "use") {
       c.bump();
       return true;
     }

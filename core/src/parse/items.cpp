@@ -118,7 +118,8 @@ ItemStart classify(const Cursor& c) {
   if (!first || !first->is_ident()) return {};
   if (!first->raw) {
     std::string_view w = first->text;
-    if (w == "use") return {Kind::Use, 0};
+    // `use || x` is a closure (nightly).
+    if (w == "use" && !c.is_punct('|', 1)) return {Kind::Use, 0};
     if (w == "struct") return {Kind::Struct, 0};
     if (w == "enum") return {Kind::Enum, 0};
     if (w == "macro") return {Kind::Macro, 0};
