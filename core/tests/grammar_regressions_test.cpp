@@ -92,6 +92,9 @@ const char* const kAccepted[] = {
     // Nested `$m:meta` fragments in attributes.
     "#[⟦⟦inline⟧⟧] fn f() { #[⟦⟦cfg(x)⟧⟧] let x = 1; }",
     "#[unsafe(⟦no_mangle⟧)] fn f() {}",
+    // A `$b:block` after a block-like expression's head ends the statement.
+    "fn f() { if a ⟦{}⟧ else ⟦⟦{}⟧⟧ unsafe ⟦{}⟧ loop ⟦{}⟧ while a ⟦{}⟧ x }",
+    "fn f() { for i in x ⟦{}⟧ 'a: ⟦{}⟧ const ⟦{}⟧ async move ⟦{}⟧ x }",
     // Rewrapped statement and bound fragments.
     "fn f() { ⟦⟦⟦let x = 1;⟧⟧⟧ x }",
     "fn f<T: ⟦⟦⟦Clone⟧⟧⟧ + ⟦⟦Send⟧⟧>() {}",
@@ -115,6 +118,8 @@ struct Rejected {
 const Rejected kRejected[] = {
     // Only a string literal is an ABI, wrapped or not.
     {"extern ⟦1⟧ fn f() {}", "expected `fn`", 7},
+    // A method call after it needs a `;`, as after braces.
+    {"fn f() { unsafe ⟦{}⟧.g() x }", "expected `;`", 29},
     // A wrapper around more than the body's braces is no body.
     {"fn f() ⟦⟦{} x⟧⟧", "expected curly braces", 7},
 };

@@ -117,6 +117,17 @@ bool parse_block(Parser& p, Cursor& c) {
   return true;
 }
 
+bool at_block(const Cursor& c, unsigned n) {
+  if (!c.peek(n)) return false;
+  const TokenTable& table = c.table();
+  std::uint32_t i = c.index(n);
+  while (table[i].is_invisible() && table[i].end > i + 1 &&
+         table[i + 1].end == table[i].end) {
+    ++i;
+  }
+  return table[i].is_group(Delimiter::Brace);
+}
+
 bool at_block_like_expr(const Cursor& start) {
   Cursor c = start;
   while (c.is_group(Delimiter::None)) c = c.enter();
@@ -129,12 +140,10 @@ bool at_block_like_expr(const Cursor& start) {
     std::string_view w = t->text;
     if (w == "if" || w == "match" || w == "loop" || w == "while") return true;
     if (w == "for") return !c.is_punct('<', 1);
-    if (w == "unsafe" || w == "const" || w == "try") {
-      return c.is_group(Delimiter::Brace, 1);
-    }
+    if (w == "unsafe" || w == "const") return at_block(c, 1);
+    if (w == "try") return c.is_group(Delimiter::Brace, 1);
     if (w == "async") {
-      return c.is_group(Delimiter::Brace, 1) ||
-             (c.is_ident("move", 1) && c.is_group(Delimiter::Brace, 2));
+      return at_block(c, 1) || (c.is_ident("move", 1) && at_block(c, 2));
     }
   }
   // `m! { ... }`, `a::b! { ... }`

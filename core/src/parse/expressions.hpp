@@ -23,6 +23,10 @@ bool parse_expr(Parser& p, Cursor& c, ExprRestrictions r, bool* lone_block);
 // inner attributes, then statements.
 bool parse_block(Parser& p, Cursor& c);
 
+// A block stands n trees ahead: braces, or invisible groups around nothing
+// but braces (a `$b:block`, wrapped again by each macro that passes it on).
+bool at_block(const Cursor& c, unsigned n = 0);
+
 // True for the expression kinds that end an expression statement without a
 // `;`: blocks, if, match, loops, unsafe/const/async blocks, labelled ones,
 // and macro invocations in braces (`m! { ... }`). Invisible groups are

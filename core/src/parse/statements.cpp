@@ -29,14 +29,15 @@ bool parse_let(Parser& p, Cursor& c, bool fragment) {
   return p.fail(c, "expected `;`");
 }
 
-// The last tree in [from, to) is a brace group.
-bool ends_in_brace(Cursor from, const Cursor& to) {
-  std::uint32_t last = to.pos();
+// The last tree in [from, to) is a block (a `$b:block` fragment too).
+bool ends_in_block(Cursor from, const Cursor& to) {
+  if (from.pos() >= to.pos()) return false;
+  Cursor last = from;
   while (from.pos() < to.pos()) {
-    last = from.pos();
+    last = from;
     from.bump();
   }
-  return last < to.pos() && from.table()[last].is_group(Delimiter::Brace);
+  return at_block(last);
 }
 
 bool parse_expr_statement(Parser& p, Cursor& c) {
@@ -48,7 +49,7 @@ bool parse_expr_statement(Parser& p, Cursor& c) {
   if (c.eat_punct(';') || c.eof()) return true;
   // `if c {} else {}`, `match x {}`, `loop {}` end without `;`; once a
   // method call follows (`match x {}.len()`) they need one.
-  if (block_like && ends_in_brace(start, c)) return true;
+  if (block_like && ends_in_block(start, c)) return true;
   // A lone `$e:expr` or `$b:block` fragment: which of them it was is gone,
   // so take it as needing no `;`.
   const Token* first = start.peek();
