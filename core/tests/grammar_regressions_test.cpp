@@ -100,14 +100,14 @@ const char* const kAccepted[] = {
     "fn f<T: ⟦⟦⟦Clone⟧⟧⟧ + ⟦⟦Send⟧⟧>() {}",
 };
 
-class Accepted : public ::testing::TestWithParam<const char*> {};
+class RegressionAccepted : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(Accepted, WholeDefinitionParses) {
+TEST_P(RegressionAccepted, WholeDefinitionParses) {
   Result r = parse(GetParam());
   EXPECT_TRUE(r.ok) << r.message << " at " << r.at;
 }
 
-INSTANTIATE_TEST_SUITE_P(Regressions, Accepted, ::testing::ValuesIn(kAccepted));
+INSTANTIATE_TEST_SUITE_P(Grammar, RegressionAccepted, ::testing::ValuesIn(kAccepted));
 
 struct Rejected {
   const char* source;
@@ -124,9 +124,9 @@ const Rejected kRejected[] = {
     {"fn f() ⟦⟦{} x⟧⟧", "expected curly braces", 7},
 };
 
-class RejectedCase : public ::testing::TestWithParam<Rejected> {};
+class RegressionRejected : public ::testing::TestWithParam<Rejected> {};
 
-TEST_P(RejectedCase, ReportsAtTheToken) {
+TEST_P(RegressionRejected, ReportsAtTheToken) {
   const Rejected& c = GetParam();
   Result r = parse(c.source);
   EXPECT_FALSE(r.ok);
@@ -134,10 +134,10 @@ TEST_P(RejectedCase, ReportsAtTheToken) {
   EXPECT_EQ(r.at, c.at) << r.message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Regressions, RejectedCase, ::testing::ValuesIn(kRejected));
+INSTANTIATE_TEST_SUITE_P(Grammar, RegressionRejected, ::testing::ValuesIn(kRejected));
 
 // Wrappers that macros can pile up without bound are taken off in loops.
-TEST(DeepWrappers, DoNotRecurse) {
+TEST(RegressionDeepWrappers, DoNotRecurse) {
   const int n = 100000;
   EXPECT_TRUE(parse("#[" + nest("⟦", "inline", "⟧", n) + "] fn f() {}").ok);
   EXPECT_TRUE(parse("#[" + nest("unsafe(", "no_mangle", ")", n) + "] fn f() {}").ok);
@@ -159,7 +159,7 @@ TEST(DeepWrappers, DoNotRecurse) {
 // An expression fragment is first tried as a type-style path (`Vec<u8>`
 // from a `$p:path`); backing out of that attempt must not read the fragments
 // nested inside it again, or each level doubles the work.
-TEST(FragmentBacktracking, NestedFragmentsAreReadOnce) {
+TEST(RegressionFragmentBacktracking, NestedFragmentsAreReadOnce) {
   const int n = 30;
   EXPECT_TRUE(parse("fn f() { " + nest("⟦A::<[u8; { ", "x", " }]> + 1⟧", n) + " }").ok);
   EXPECT_TRUE(parse("fn f() { " + nest("⟦a < A::<[u8; { ", "x", " }]>⟧", n) + " }").ok);
