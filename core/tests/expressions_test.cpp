@@ -291,7 +291,7 @@ TEST(ExpressionLimits, DeepNestingFailsInsteadOfCrashing) {
     std::string src = std::string(10000, open_close[0]) + "x" + std::string(10000, open_close[1]);
     const test::Outcome o = parse_all(src);
     ASSERT_FALSE(o.ok);
-    EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 256 levels");
+    EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 512 levels");
   }
   std::string closures;
   for (int i = 0; i < 10000; ++i) closures += "|| -> u8 {";

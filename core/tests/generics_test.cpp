@@ -227,7 +227,7 @@ TEST(GenericsTest, DeepBoundsFailInsteadOfOverflowing) {
         return parse_generic_params(p, c, nullptr);
       });
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 256 levels");
+  EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 512 levels");
 }
 
 }  // namespace

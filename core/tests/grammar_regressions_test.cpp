@@ -98,6 +98,9 @@ const char* const kAccepted[] = {
     // Rewrapped statement and bound fragments.
     "fn f() { ⟦⟦⟦let x = 1;⟧⟧⟧ x }",
     "fn f<T: ⟦⟦⟦Clone⟧⟧⟧ + ⟦⟦Send⟧⟧>() {}",
+    // An empty `$v:vis` passed on through two macros.
+    "⟦⟦⟧⟧ fn f() {}",
+    "#[a] ⟦⟦⟧⟦⟧⟧ fn f() { ⟦⟦⟧⟧ struct S; }",
 };
 
 class RegressionAccepted : public ::testing::TestWithParam<const char*> {};

@@ -135,7 +135,7 @@ TEST(PatternDepthTest, DeepNestingFailsInsteadOfOverflowing) {
     const test::Outcome o = run(src, PatternAlt::Yes);
     EXPECT_FALSE(o.ok) << src.substr(0, 12);
     ASSERT_EQ(o.messages, 1u) << src.substr(0, 12);
-    EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 256 levels");
+    EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 512 levels");
   }
 }
 

@@ -217,7 +217,7 @@ TEST(TypeDepthTest, DeepNestingFailsInsteadOfOverflowing) {
     const test::Outcome o = run(Entry::Type, src);
     EXPECT_FALSE(o.ok) << src.substr(0, 12);
     ASSERT_EQ(o.messages, 1u) << src.substr(0, 12);
-    EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 256 levels");
+    EXPECT_EQ(o.message, "nesting too deep: the attribute follows at most 512 levels");
   }
 }
 

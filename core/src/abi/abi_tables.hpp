@@ -10,4 +10,7 @@ namespace qx {
 TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length,
                           const char* text, std::size_t text_length);
 
+// Whether every slot's `end` nests inside the group around it.
+bool well_formed(const TokenTable& table);
+
 }  // namespace qx

@@ -33,6 +33,24 @@ TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length,
   return table;
 }
 
+bool well_formed(const TokenTable& table) {
+  // Each slot ends within the group around it: a leaf right after itself,
+  // a group after its content. The cursor relies on it to move forward.
+  std::vector<std::uint32_t> open_ends{table.size()};
+  for (std::uint32_t i = 0; i < table.size(); ++i) {
+    while (open_ends.back() == i) open_ends.pop_back();
+    const Token& t = table[i];
+    if (t.kind > TokenKind::Group || t.delim > Delimiter::None) return false;
+    if (t.end <= i || t.end > open_ends.back()) return false;
+    if (!t.is_group()) {
+      if (t.end != i + 1) return false;
+    } else if (t.end > i + 1) {
+      open_ends.push_back(t.end);
+    }
+  }
+  return true;
+}
+
 namespace {
 
 // What qx_output points into; freed by qx_output_free.
@@ -60,6 +78,11 @@ extern "C" int qx_expand(const qx_input* in, qx_output* out) {
     storage = new OutputStorage();
     TokenTable args = table_from_abi(in->args, in->args_length, in->text, in->text_length);
     TokenTable item = table_from_abi(in->item, in->item_length, in->text, in->text_length);
+    if (!well_formed(args) || !well_formed(item)) {
+      storage->text = "internal failure in the core: malformed token table";
+      fill(out, storage);
+      return QX_INTERNAL_ERROR;
+    }
     TokenBuilder builder;
     expand_corresponds(args, item, builder);
     storage->records.reserve(builder.records().size());

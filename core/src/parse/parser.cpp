@@ -113,7 +113,7 @@ NestingGuard::NestingGuard(Parser& p, const Cursor& at, int levels)
   p_.depth += levels_;
   ok_ = p_.depth <= kMaxNesting;
   if (!ok_) {
-    p_.fail(at, "nesting too deep: the attribute follows at most 256 levels");
+    p_.fail(at, "nesting too deep: the attribute follows at most 512 levels");
   }
 }
 

@@ -18,10 +18,12 @@
 namespace qx {
 
 // Deepest nesting of expressions, types, patterns, blocks and items the
-// parser follows before it reports an error instead. Real code stays within
-// a few dozen levels; each level costs well under 2 KiB of stack, so this
-// bound keeps the parse far inside the compiler thread's stack.
-constexpr int kMaxNesting = 256;
+// parser follows before it reports an error instead. A construct may take
+// more than one level (an `if` two, a `match` three), so the bound leaves
+// room for well over a hundred levels of any shape, far beyond real code.
+// A level costs under 1 KiB of stack, so the whole parse stays within
+// 512 KiB, far inside the compiler thread's stack (8 MiB).
+constexpr int kMaxNesting = 512;
 
 class Parser {
  public:

@@ -87,8 +87,13 @@ bool Cursor::eat_op(std::string_view op) {
 void Cursor::skip_empty_invisible() {
   while (pos_ < end_) {
     const Token& t = (*table_)[pos_];
-    if (!t.is_invisible() || t.end != pos_ + 1) return;
-    ++pos_;
+    if (!t.is_invisible()) return;
+    // Empty also when it holds only empty invisible groups, as a fragment
+    // passed on through several macros does.
+    for (std::uint32_t i = pos_ + 1; i < t.end; ++i) {
+      if (!(*table_)[i].is_invisible()) return;
+    }
+    pos_ = t.end;
   }
 }
 

@@ -55,7 +55,7 @@ class Cursor {
   bool eat_punct(char c);
   bool eat_op(std::string_view op);
 
-  // Skip invisible groups that hold nothing.
+  // Skip invisible groups that hold nothing but invisible groups.
   void skip_empty_invisible();
 
  private:
