@@ -5,12 +5,12 @@
 // small stack, so a recursion without bound crashes the binary instead of
 // passing by luck on a large main-thread stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
 
 #include "parse/function.hpp"
+#include "support/small_stack.hpp"
 #include "support/test_lexer.hpp"
 
 namespace qx {
@@ -21,19 +21,7 @@ namespace {
 constexpr std::size_t kStackBytes = 4u << 20;
 
 void run_with_small_stack(const std::function<void()>& body) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kStackBytes);
-  pthread_t thread;
-  auto trampoline = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, trampoline,
-                           const_cast<std::function<void()>*>(&body)),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  test::run_with_small_stack(kStackBytes, body);
 }
 
 struct Result {

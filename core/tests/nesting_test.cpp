@@ -4,12 +4,12 @@
 // per chain link or per level past the bound would crash the test binary
 // instead of failing an assertion.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
 
 #include "parse/function.hpp"
+#include "support/small_stack.hpp"
 #include "support/test_lexer.hpp"
 
 namespace qx {
@@ -18,19 +18,7 @@ namespace {
 constexpr std::size_t kStackBytes = 1u << 20;  // well below a compiler thread's
 
 void run_with_small_stack(const std::function<void()>& body) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kStackBytes);
-  pthread_t thread;
-  auto trampoline = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, trampoline,
-                           const_cast<std::function<void()>*>(&body)),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  test::run_with_small_stack(kStackBytes, body);
 }
 
 std::string repeat(const std::string& s, int n) {

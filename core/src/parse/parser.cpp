@@ -36,28 +36,27 @@ bool Parser::fail_covering(const Cursor& c, std::string_view msg) {
   return fail_span(t.span_whole, t.span_whole, msg);
 }
 
-bool Parser::expect_punct(Cursor& c, char ch) {
-  if (c.eat_punct(ch)) return true;
+namespace {
+
+std::string expected(std::string_view what) {
   std::string msg = "expected `";
-  msg += ch;
+  msg += what;
   msg += '`';
-  return fail(c, msg);
+  return msg;
+}
+
+}  // namespace
+
+bool Parser::expect_punct(Cursor& c, char ch) {
+  return c.eat_punct(ch) || fail(c, expected(std::string_view(&ch, 1)));
 }
 
 bool Parser::expect_op(Cursor& c, std::string_view op) {
-  if (c.eat_op(op)) return true;
-  std::string msg = "expected `";
-  msg += op;
-  msg += '`';
-  return fail(c, msg);
+  return c.eat_op(op) || fail(c, expected(op));
 }
 
 bool Parser::expect_keyword(Cursor& c, std::string_view word) {
-  if (c.eat_ident(word)) return true;
-  std::string msg = "expected `";
-  msg += word;
-  msg += '`';
-  return fail(c, msg);
+  return c.eat_ident(word) || fail(c, expected(word));
 }
 
 void Parser::note_leftover(const Cursor& content) {

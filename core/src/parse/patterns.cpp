@@ -118,16 +118,8 @@ bool parse_no_alt(Parser& p, Cursor& c) {
     c.bump();
     return true;
   }
-  if (c.is_op("..=") || c.is_op("...")) {
-    c.bump(3);
-    return parse_range_bound(p, c);
-  }
-  if (c.is_op("..")) {
-    // Rest pattern, or `..b`.
-    c.bump(2);
-    if (at_range_bound(c)) return parse_range_bound(p, c);
-    return true;
-  }
+  // A range without a start (`..=b`, `..b`) or the rest pattern `..`.
+  if (c.is_op("..")) return parse_range_tail(p, c);
   if (t->is_punct('&')) {
     // `&&p` is two reference patterns.
     c.bump();
