@@ -98,18 +98,11 @@ bool parse_labelled(Parser& p, Cursor& c) {
 bool parse_block(Parser& p, Cursor& c) {
   NestingGuard guard(p, c);
   if (!guard.ok()) return false;
-  // Look through invisible groups that hold exactly one brace group
-  // (`$b:block`).
-  const TokenTable& table = p.table();
-  std::uint32_t i = c.pos();
-  while (i < c.end() && table[i].is_invisible() && table[i].end > i + 1 &&
-         table[i + 1].end == table[i].end) {
-    ++i;
-  }
-  if (i >= c.end() || !table[i].is_group(Delimiter::Brace)) {
-    return p.fail(c, "expected curly braces");
-  }
-  Cursor content = Cursor::content_of(table, i);
+  // A `$b:block` fragment stands for its brace group.
+  std::uint32_t i = 0;
+  const Token* t = c.peek_unwrapped(0, &i);
+  if (!t || !t->is_group(Delimiter::Brace)) return p.fail(c, "expected curly braces");
+  Cursor content = Cursor::content_of(p.table(), i);
   if (!parse_inner_attributes(p, content, nullptr)) return false;
   if (!parse_statements(p, content)) return false;
   p.note_leftover(content);
@@ -118,14 +111,8 @@ bool parse_block(Parser& p, Cursor& c) {
 }
 
 bool at_block(const Cursor& c, unsigned n) {
-  if (!c.peek(n)) return false;
-  const TokenTable& table = c.table();
-  std::uint32_t i = c.index(n);
-  while (table[i].is_invisible() && table[i].end > i + 1 &&
-         table[i + 1].end == table[i].end) {
-    ++i;
-  }
-  return table[i].is_group(Delimiter::Brace);
+  const Token* t = c.peek_unwrapped(n);
+  return t && t->is_group(Delimiter::Brace);
 }
 
 bool at_block_like_expr(const Cursor& start) {

@@ -1,7 +1,5 @@
 #include "parse/function.hpp"
 
-#include <string>
-
 #include "parse/items_internal.hpp"
 #include "parse/patterns.hpp"
 #include "parse/statements.hpp"
@@ -11,37 +9,11 @@ namespace qx {
 
 namespace {
 
-// The brace group of a body; a `$b:block` fragment arrives as an invisible
-// group around it.
-const Token* body_group(const Cursor& c, std::uint32_t* index) {
-  const Token* t = c.peek();
-  if (!t) return nullptr;
-  if (t->is_group(Delimiter::Brace)) {
-    *index = c.pos();
-    return t;
-  }
-  // Passed on through further macros, the fragment is wrapped again.
-  Cursor inner = c;
-  while (t->is_invisible()) {
-    inner = inner.enter();
-    t = inner.peek();
-    if (!t || inner.index(1) != inner.end()) return nullptr;
-    if (t->is_group(Delimiter::Brace)) {
-      *index = inner.pos();
-      return t;
-    }
-  }
-  return nullptr;
-}
-
 bool parse_name(Parser& p, Cursor& c, std::uint32_t* name) {
   const Token* t = c.peek();
   if (!t || !t->is_ident()) return p.fail(c, "expected identifier");
   if (is_reserved_word(t->text)) {
-    std::string msg = "expected identifier, found keyword `";
-    msg += t->text;
-    msg += '`';
-    return p.fail(c, msg);
+    return p.fail(c, expected_found_keyword("identifier", t->text));
   }
   *name = c.pos();
   c.bump();
@@ -116,10 +88,7 @@ bool parse_fn_params(Parser& p, Cursor content) {
 
 bool parse_function_definition(Parser& p, Cursor c, FunctionDefinition* out) {
   // An item handed over as one `$i:item` fragment.
-  while (c.peek() && c.peek()->is_invisible() && c.index(1) == c.end() &&
-         c.peek()->end > c.pos() + 1) {
-    c = c.enter();
-  }
+  c.enter_sole_invisible();
 
   if (!parse_outer_attributes(p, c, &out->attributes)) return false;
   if (!parse_visibility(p, c, &out->visibility)) return false;
@@ -152,8 +121,12 @@ bool parse_function_definition(Parser& p, Cursor c, FunctionDefinition* out) {
   }
   if (!parse_where_clause(p, c, &out->where_clause)) return false;
 
+  // A `$b:block` fragment stands for its brace group.
   std::uint32_t body = 0;
-  if (!body_group(c, &body)) return p.fail(c, "expected curly braces");
+  const Token* braces = c.peek_unwrapped(0, &body);
+  if (!braces || !braces->is_group(Delimiter::Brace)) {
+    return p.fail(c, "expected curly braces");
+  }
   out->body = body;
   Cursor content = Cursor::content_of(p.table(), body);
   if (!parse_inner_attributes(p, content, &out->attributes)) return false;

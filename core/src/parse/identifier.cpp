@@ -1,6 +1,5 @@
 #include "parse/identifier.hpp"
 
-#include <string>
 #include <vector>
 
 namespace qx {
@@ -58,10 +57,8 @@ bool parse_identifier_argument(Parser& p, Identifier* out) {
   }
   const Token& ident = table[i];
   if (is_reserved_word(ident.text)) {
-    std::string msg = "expected identifier, found keyword `";
-    msg += ident.text;
-    msg += '`';
-    return p.fail_span(first_span, first_span, msg);
+    return p.fail_span(first_span, first_span,
+                       expected_found_keyword("identifier", ident.text));
   }
 
   std::uint32_t extra = walk.next();

@@ -1,7 +1,5 @@
 #include "parse/items.hpp"
 
-#include <string>
-
 #include "parse/attributes.hpp"
 #include "parse/generics.hpp"
 #include "parse/items_internal.hpp"
@@ -23,37 +21,14 @@ bool parse_name(Parser& p, Cursor& c, bool allow_underscore) {
     c.bump();
     return true;
   }
-  std::string msg = "expected identifier, found keyword `";
-  msg += t->text;
-  msg += '`';
-  return p.fail(c, msg);
+  return p.fail(c, expected_found_keyword("identifier", t->text));
 }
 
 bool at_abi(const Cursor& c, unsigned n) {
-  const Token* t = c.peek(n);
-  std::uint32_t at = c.index(n);
-  // Wrapped again by each macro that passes it on.
-  while (t && t->is_invisible()) {
-    Cursor inner = Cursor::content_of(c.table(), at);
-    if (inner.index(1) != inner.end()) return false;
-    t = inner.peek();
-    at = inner.pos();
-  }
+  const Token* t = c.peek_unwrapped(n);
   if (!t) return false;
   std::string_view s = t->text;
   return t->is_literal() && !s.empty() && (s[0] == '"' || s[0] == 'r');
-}
-
-bool parse_opt_generics(Parser& p, Cursor& c) {
-  if (!c.is_punct('<')) return true;
-  Generics g;
-  return parse_generic_params(p, c, &g);
-}
-
-bool parse_opt_where(Parser& p, Cursor& c) {
-  if (!c.is_ident("where")) return true;
-  WhereClause w;
-  return parse_where_clause(p, c, &w);
 }
 
 bool parse_item_body(Parser& p, Cursor& c, ItemContext ctx) {
@@ -309,9 +284,7 @@ bool at_item_start(const Cursor& at) {
   if (t && t->is_invisible()) {
     // A `$vis` or `$i:item` fragment, maybe wrapped again by further macros.
     Cursor inner = c.enter();
-    while (inner.peek() && inner.peek()->is_invisible() && inner.index(1) == inner.end()) {
-      inner = inner.enter();
-    }
+    inner.enter_sole_invisible();
     skip_attributes(inner);
     if (inner.is_ident("pub")) return true;
     return classify(inner).kind != Kind::None;

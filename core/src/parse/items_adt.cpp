@@ -1,6 +1,7 @@
 // Structs, enums and unions with their fields and variants.
 #include "parse/attributes.hpp"
 #include "parse/expressions.hpp"
+#include "parse/generics.hpp"
 #include "parse/items_internal.hpp"
 #include "parse/types.hpp"
 #include "parse/visibility.hpp"
@@ -66,13 +67,13 @@ bool parse_variants(Parser& p, Cursor& c) {
 bool parse_struct_item(Parser& p, Cursor& c) {
   c.bump();  // `struct`
   if (!parse_name(p, c)) return false;
-  if (!parse_opt_generics(p, c)) return false;
+  if (!parse_generic_params(p, c, nullptr)) return false;
   if (c.is_group(Delimiter::Parenthesis)) {
     if (!parse_tuple_fields(p, c)) return false;
-    if (!parse_opt_where(p, c)) return false;
+    if (!parse_where_clause(p, c, nullptr)) return false;
     return p.expect_punct(c, ';');
   }
-  if (!parse_opt_where(p, c)) return false;
+  if (!parse_where_clause(p, c, nullptr)) return false;
   if (c.eat_punct(';')) return true;
   if (!c.is_group(Delimiter::Brace)) return p.fail(c, "expected `{`, `(` or `;`");
   return parse_named_fields(p, c);
@@ -81,8 +82,8 @@ bool parse_struct_item(Parser& p, Cursor& c) {
 bool parse_enum_item(Parser& p, Cursor& c) {
   c.bump();  // `enum`
   if (!parse_name(p, c)) return false;
-  if (!parse_opt_generics(p, c)) return false;
-  if (!parse_opt_where(p, c)) return false;
+  if (!parse_generic_params(p, c, nullptr)) return false;
+  if (!parse_where_clause(p, c, nullptr)) return false;
   if (!c.is_group(Delimiter::Brace)) return p.fail(c, "expected curly braces");
   return parse_variants(p, c);
 }
@@ -90,8 +91,8 @@ bool parse_enum_item(Parser& p, Cursor& c) {
 bool parse_union_item(Parser& p, Cursor& c) {
   c.bump();  // `union`
   if (!parse_name(p, c)) return false;
-  if (!parse_opt_generics(p, c)) return false;
-  if (!parse_opt_where(p, c)) return false;
+  if (!parse_generic_params(p, c, nullptr)) return false;
+  if (!parse_where_clause(p, c, nullptr)) return false;
   if (!c.is_group(Delimiter::Brace)) return p.fail(c, "expected curly braces");
   return parse_named_fields(p, c);
 }

@@ -14,10 +14,6 @@ bool parse_name(Parser& p, Cursor& c, bool allow_underscore = false);
 // An ABI string after `extern`; a `$l:literal` fragment holding one counts.
 bool at_abi(const Cursor& c, unsigned n = 0);
 
-// Generic parameters if `<` follows, a where-clause if `where` follows.
-bool parse_opt_generics(Parser& p, Cursor& c);
-bool parse_opt_where(Parser& p, Cursor& c);
-
 // `{ inner attributes, items }` of a module, trait, impl or extern block.
 bool parse_item_body(Parser& p, Cursor& c, ItemContext ctx);
 

@@ -32,14 +32,14 @@ bool impl_generics_follow(const Cursor& c) {
 bool parse_trait_item(Parser& p, Cursor& c) {
   c.bump();  // `trait`
   if (!parse_name(p, c)) return false;
-  if (!parse_opt_generics(p, c)) return false;
+  if (!parse_generic_params(p, c, nullptr)) return false;
   if (c.eat_punct('=')) {
     if (!parse_bounds(p, c)) return false;
-    if (!parse_opt_where(p, c)) return false;
+    if (!parse_where_clause(p, c, nullptr)) return false;
     return p.expect_punct(c, ';');
   }
   if (c.eat_punct(':') && !parse_bounds(p, c)) return false;
-  if (!parse_opt_where(p, c)) return false;
+  if (!parse_where_clause(p, c, nullptr)) return false;
   return parse_item_body(p, c, ItemContext::Trait);
 }
 
@@ -56,7 +56,7 @@ bool parse_impl_item(Parser& p, Cursor& c) {
   if (c.is_punct('!') && !c.is_group(Delimiter::Brace, 1)) c.bump();
   if (!parse_type(p, c)) return false;
   if (c.eat_ident("for") && !parse_type(p, c)) return false;
-  if (!parse_opt_where(p, c)) return false;
+  if (!parse_where_clause(p, c, nullptr)) return false;
   return parse_item_body(p, c, ItemContext::Impl);
 }
 

@@ -135,6 +135,12 @@ bool is_reserved_word(std::string_view text) {
   return std::binary_search(kReserved.begin(), kReserved.end(), text);
 }
 
+std::string expected_found_keyword(std::string_view what, std::string_view word) {
+  std::string msg = "expected ";
+  msg.append(what).append(", found keyword `").append(word).append("`");
+  return msg;
+}
+
 bool is_keyword(std::string_view text) {
   // The strict and reserved keywords of the 2018+ editions. `union`, `gen`,
   // `safe`, `raw`, `default`, `macro_rules` and `'static` are contextual and

@@ -116,6 +116,9 @@ class NestingGuard {
 // The 52 words a name may not be (compared on the printed text).
 bool is_reserved_word(std::string_view text);
 
+// "expected <what>, found keyword `<word>`".
+std::string expected_found_keyword(std::string_view what, std::string_view word);
+
 // Any keyword of the language, strict or reserved, as the grammar sees it
 // (an identifier that can not start a path segment or a binding).
 bool is_keyword(std::string_view text);

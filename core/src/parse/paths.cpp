@@ -1,7 +1,5 @@
 #include "parse/paths.hpp"
 
-#include <string>
-
 #include "parse/expressions.hpp"
 #include "parse/generics.hpp"
 #include "parse/types.hpp"
@@ -22,10 +20,7 @@ bool is_binding_word(const Token& t) {
 bool fail_expected_identifier(Parser& p, const Cursor& c) {
   const Token* t = c.peek();
   if (t && t->is_ident() && is_keyword(t->text)) {
-    std::string msg = "expected identifier, found keyword `";
-    msg += t->text;
-    msg += '`';
-    return p.fail(c, msg);
+    return p.fail(c, expected_found_keyword("identifier", t->text));
   }
   return p.fail(c, "expected identifier");
 }

@@ -1,7 +1,5 @@
 #include "parse/patterns.hpp"
 
-#include <string>
-
 #include "parse/attributes.hpp"
 #include "parse/expressions.hpp"
 #include "parse/paths.hpp"
@@ -182,10 +180,7 @@ bool parse_no_alt(Parser& p, Cursor& c) {
     return parse_after_path(p, c);
   }
   if (t->is_ident() && is_keyword(t->text)) {
-    std::string msg = "expected pattern, found keyword `";
-    msg += t->text;
-    msg += '`';
-    return p.fail(c, msg);
+    return p.fail(c, expected_found_keyword("pattern", t->text));
   }
   return p.fail(c, "expected pattern");
 }

@@ -70,12 +70,8 @@ Cursor macro_group(Cursor c) {
 // statements inside and *wrappers to the groups entered to reach them.
 bool is_statement_fragment(const Cursor& group, Cursor* content, int* wrappers) {
   Cursor inner = group.enter();
-  *wrappers = 1;
   // Fragments passed on through further macros arrive wrapped again.
-  while (inner.peek() && inner.peek()->is_invisible() && inner.index(1) == inner.end()) {
-    inner = inner.enter();
-    ++*wrappers;
-  }
+  *wrappers = 1 + static_cast<int>(inner.enter_sole_invisible());
   *content = inner;
   if (inner.is_punct('#') || inner.is_ident("let") || inner.is_punct(';')) return true;
   if (!at_macro_invocation(inner)) return false;

@@ -1,7 +1,5 @@
 #include "parse/types.hpp"
 
-#include <string>
-
 #include "parse/attributes.hpp"
 #include "parse/expressions.hpp"
 #include "parse/generics.hpp"
@@ -161,10 +159,7 @@ bool parse_type(Parser& p, Cursor& c, bool allow_plus) {
     return parse_more_bounds(p, c, allow_plus);
   }
   if (t->is_ident() && is_keyword(t->text)) {
-    std::string msg = "expected type, found keyword `";
-    msg += t->text;
-    msg += '`';
-    return p.fail(c, msg);
+    return p.fail(c, expected_found_keyword("type", t->text));
   }
   return p.fail(c, "expected type");
 }

@@ -97,4 +97,24 @@ void Cursor::skip_empty_invisible() {
   }
 }
 
+const Token* Cursor::peek_unwrapped(unsigned n, std::uint32_t* at) const {
+  std::uint32_t i = index(n);
+  if (i >= end_) return nullptr;
+  const TokenTable& t = *table_;
+  while (t[i].is_invisible() && t[i].end > i + 1 && t[i + 1].end == t[i].end) ++i;
+  if (at) *at = i;
+  return &t[i];
+}
+
+unsigned Cursor::enter_sole_invisible() {
+  unsigned entered = 0;
+  for (const Token* t = peek(); t && t->is_invisible() && t->end > pos_ + 1 &&
+                                t->end == end_;
+       t = peek()) {
+    *this = enter();
+    ++entered;
+  }
+  return entered;
+}
+
 }  // namespace qx

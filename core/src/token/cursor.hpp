@@ -58,6 +58,16 @@ class Cursor {
   // Skip invisible groups that hold nothing but invisible groups.
   void skip_empty_invisible();
 
+  // A macro fragment arrives as an invisible group, wrapped again by every
+  // macro that passed it on. These see through such wrappers:
+  //
+  // the n-th tree ahead, looking through invisible groups that hold exactly
+  // one tree each; its index goes to *at. nullptr past the end.
+  const Token* peek_unwrapped(unsigned n = 0, std::uint32_t* at = nullptr) const;
+  // While the whole scope is one non-empty invisible group, steps into it.
+  // Returns how many groups it entered.
+  unsigned enter_sole_invisible();
+
  private:
   Cursor(const TokenTable& t, std::uint32_t pos, std::uint32_t end,
          SpanId end_span, std::uint32_t group)
