@@ -21,10 +21,7 @@ class FunctionDefinitionErrorTest : public ::testing::TestWithParam<ItemCase> {}
 
 TEST_P(FunctionDefinitionErrorTest, ReportsAtTheRightToken) {
   const ItemCase& tc = GetParam();
-  const test::Outcome o = test::run_grammar(tc.source, [](Parser& p, Cursor& c) {
-    FunctionDefinition f;
-    return parse_function_definition(p, c, &f);
-  });
+  const test::Outcome o = test::run_grammar(tc.source, test::parse_definition);
   EXPECT_TRUE(test::rejected(o, tc.message, tc.at, tc.length));
 }
 

@@ -6,12 +6,10 @@
 // passing by luck on a large main-thread stack.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-#include "parse/function.hpp"
+#include "support/parse_outcome.hpp"
 #include "support/small_stack.hpp"
-#include "support/test_lexer.hpp"
 
 namespace qx {
 namespace {
@@ -20,36 +18,14 @@ namespace {
 // one frame per wrapper of the deep cases below.
 constexpr std::size_t kStackBytes = 4u << 20;
 
-void run_with_small_stack(const std::function<void()>& body) {
-  test::run_with_small_stack(kStackBytes, body);
-}
-
-struct Result {
-  bool ok = false;
-  std::string message;
-  int at = -1;  // byte offset of the reported span, -1 for the call site
-};
+using Result = test::Outcome;  // `at`: byte offset of the reported span
+using test::repeat;
 
 Result parse(const std::string& src) {
   Result r;
-  run_with_small_stack([&] {
-    auto lexed = test::lex(src);
-    Parser p(lexed->table);
-    FunctionDefinition f;
-    r.ok = parse_function_definition(p, Cursor::top(lexed->table), &f);
-    if (!r.ok) {
-      const Message& m = p.error()->messages.at(0);
-      r.message = m.text;
-      if (m.start != kCallSite) r.at = static_cast<int>(lexed->spans[m.start].begin);
-    }
-  });
+  test::run_with_small_stack(kStackBytes,
+                             [&] { r = test::run_grammar(src, test::parse_definition); });
   return r;
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
 }
 
 // open*n + core + close*n

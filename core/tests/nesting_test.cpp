@@ -5,43 +5,23 @@
 // instead of failing an assertion.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-#include "parse/function.hpp"
+#include "support/parse_outcome.hpp"
 #include "support/small_stack.hpp"
-#include "support/test_lexer.hpp"
 
 namespace qx {
 namespace {
 
 constexpr std::size_t kStackBytes = 1u << 20;  // well below a compiler thread's
 
-void run_with_small_stack(const std::function<void()>& body) {
-  test::run_with_small_stack(kStackBytes, body);
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-struct Outcome {
-  bool ok = false;
-  std::string message;
-};
+using test::Outcome;
+using test::repeat;
 
 Outcome parse_item(const std::string& src) {
   Outcome result;
-  run_with_small_stack([&] {
-    auto lexed = test::lex(src);
-    Parser p(lexed->table);
-    FunctionDefinition f;
-    result.ok = parse_function_definition(p, Cursor::top(lexed->table), &f);
-    if (!result.ok) result.message = p.error()->messages[0].text;
-  });
+  test::run_with_small_stack(kStackBytes,
+                             [&] { result = test::run_grammar(src, test::parse_definition); });
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "support/parse_outcome.hpp"
 
+#include "parse/function.hpp"
+
 namespace qx::test {
 
 namespace {
@@ -114,8 +116,14 @@ Outcome run_grammar(std::string_view src, const Grammar& grammar, Scope scope) {
   return fail;
 }
 
+bool parse_definition(Parser& p, Cursor& c) {
+  FunctionDefinition f;
+  return parse_function_definition(p, c, &f);
+}
+
 std::string repeat(std::string_view s, int n) {
   std::string out;
+  out.reserve(s.size() * static_cast<std::size_t>(n > 0 ? n : 0));
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }

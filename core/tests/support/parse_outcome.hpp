@@ -59,6 +59,9 @@ Outcome run_grammar(std::string_view src, const Grammar& grammar,
 ::testing::AssertionResult rejected(const Outcome& o, std::string_view message, int at,
                                     int length = kAnyLength);
 
+// The whole stream as the function definition the attribute stands on.
+bool parse_definition(Parser& p, Cursor& c);
+
 // `s` `n` times, for inputs that probe loops and nesting bounds.
 std::string repeat(std::string_view s, int n);
 
