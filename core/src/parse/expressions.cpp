@@ -371,8 +371,8 @@ bool can_begin(const Cursor& c, bool no_struct) {
       static constexpr std::string_view kStarters[] = {
           "async", "become", "box",   "break", "const", "continue", "crate",
           "false", "for",    "if",    "let",   "loop",  "match",    "move",
-          "return", "self",  "Self",  "static", "super", "true",    "try",
-          "unsafe", "while", "yield"};
+          "return", "self",  "Self",  "static", "super", "true",    "unsafe",
+          "while",  "yield"};
       for (std::string_view w : kStarters) {
         if (t->text == w) return true;
       }
