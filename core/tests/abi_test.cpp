@@ -87,6 +87,12 @@ TEST(Abi, RefusesMalformedTables) {
       [](AbiTable& t) { t.tokens[4].end = 7; },                // past its own group
       [](AbiTable& t) { t.tokens[1].kind = 9; },               // no such kind
       [](AbiTable& t) { t.tokens[2].delim = 7; },              // no such delimiter
+      [](AbiTable& t) { t.tokens[1].text_offset = 1000; },     // text past the buffer
+      [](AbiTable& t) { t.tokens[1].text_length = 0xffffffffu; },  // text running past it
+      [](AbiTable& t) {                                        // offset + length wrapping
+        t.tokens[0].text_offset = 0xfffffff0u;
+        t.tokens[0].text_length = 0x20u;
+      },
   };
   for (auto corrupt : corruptions) {
     Call c = call(args->table, item->table, corrupt);
@@ -94,6 +100,31 @@ TEST(Abi, RefusesMalformedTables) {
     EXPECT_TRUE(c.records.empty());
     EXPECT_NE(c.text.find("malformed token table"), std::string::npos);
   }
+}
+
+TEST(Abi, RefusesMissingTables) {
+  const char text[] = "x";
+  qx_in_token leaf{};
+  leaf.kind = QX_IDENT;
+  leaf.text_length = 1;
+  leaf.end = 1;
+  const qx_input inputs[] = {
+      {nullptr, 1, &leaf, 1, &leaf, 1},  // texts promised, none given
+      {text, 1, nullptr, 1, &leaf, 1},   // argument tokens promised, none given
+      {text, 1, &leaf, 1, nullptr, 1},   // item tokens promised, none given
+  };
+  for (const qx_input& in : inputs) {
+    qx_output out;
+    EXPECT_EQ(qx_expand(&in, &out), QX_INTERNAL_ERROR);
+    EXPECT_EQ(out.records_length, 0u);
+    EXPECT_NE(std::string(out.text, out.text_length).find("malformed token table"),
+              std::string::npos);
+    qx_output_free(&out);
+  }
+  qx_output out;
+  EXPECT_EQ(qx_expand(nullptr, &out), QX_INTERNAL_ERROR);
+  qx_output_free(&out);
+  EXPECT_EQ(qx_expand(&inputs[0], nullptr), QX_INTERNAL_ERROR);
 }
 
 }  // namespace

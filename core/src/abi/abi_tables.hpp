@@ -10,6 +10,10 @@ namespace qx {
 TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length,
                           const char* text, std::size_t text_length);
 
+// Whether every slot's text lies inside the `text_length` bytes of text.
+bool texts_in_range(const qx_in_token* tokens, std::uint32_t length,
+                    std::size_t text_length);
+
 // Whether every slot's `end` nests inside the group around it.
 bool well_formed(const TokenTable& table);
 

@@ -33,6 +33,17 @@ TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length,
   return table;
 }
 
+bool texts_in_range(const qx_in_token* tokens, std::uint32_t length,
+                    std::size_t text_length) {
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const qx_in_token& in = tokens[i];
+    if (in.text_offset > text_length || in.text_length > text_length - in.text_offset) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool well_formed(const TokenTable& table) {
   // Each slot ends within the group around it: a leaf right after itself,
   // a group after its content. The cursor relies on it to move forward.
@@ -72,10 +83,22 @@ void fill(qx_output* out, OutputStorage* storage) {
 
 extern "C" int qx_expand(const qx_input* in, qx_output* out) {
   using namespace qx;
+  if (!out) return QX_INTERNAL_ERROR;
   *out = qx_output{nullptr, 0, nullptr, 0, nullptr};
   OutputStorage* storage = nullptr;
   try {
     storage = new OutputStorage();
+    // A table the layer got wrong is refused before anything reads it, so
+    // that a fault there cannot turn into a read out of bounds here.
+    auto present = [](const void* p, std::size_t n) { return p != nullptr || n == 0; };
+    if (!in || !present(in->text, in->text_length) || !present(in->args, in->args_length) ||
+        !present(in->item, in->item_length) ||
+        !texts_in_range(in->args, in->args_length, in->text_length) ||
+        !texts_in_range(in->item, in->item_length, in->text_length)) {
+      storage->text = "internal failure in the core: malformed token table";
+      fill(out, storage);
+      return QX_INTERNAL_ERROR;
+    }
     TokenTable args = table_from_abi(in->args, in->args_length, in->text, in->text_length);
     TokenTable item = table_from_abi(in->item, in->item_length, in->text, in->text_length);
     if (!well_formed(args) || !well_formed(item)) {

@@ -54,7 +54,7 @@ bool is_op_char(char c) {
 
 class Lexer {
  public:
-  Lexer(Lexed& out) : out_(out), s_(out.source) {}
+  Lexer(Lexed& out, bool report) : out_(out), s_(out.source), report_(report) {}
 
   void run() {
     out_.spans.push_back({kNone, kNone});
@@ -133,7 +133,8 @@ class Lexer {
   void fail(const char* what) {
     if (failed_) return;
     failed_ = true;
-    ADD_FAILURE() << "test lexer: " << what << " at byte " << i_ << " in: " << s_;
+    out_.faulty = true;
+    if (report_) ADD_FAILURE() << "test lexer: " << what << " at byte " << i_ << " in: " << s_;
   }
 
   void step() {
@@ -401,6 +402,7 @@ class Lexer {
   std::string_view s_;
   std::size_t i_ = 0;
   std::vector<std::uint32_t> open_;
+  bool report_;
   bool failed_ = false;
 };
 
@@ -450,7 +452,14 @@ SpanId Lexed::span_at(std::size_t byte_offset) const {
 std::unique_ptr<Lexed> lex(std::string_view src) {
   auto out = std::make_unique<Lexed>();
   out->source = std::string(src);
-  Lexer(*out).run();
+  Lexer(*out, true).run();
+  return out;
+}
+
+std::unique_ptr<Lexed> lex_quietly(std::string_view src) {
+  auto out = std::make_unique<Lexed>();
+  out->source = std::string(src);
+  Lexer(*out, false).run();
   return out;
 }
 

@@ -30,6 +30,7 @@ struct Lexed {
   std::string source;
   // Token texts point into this storage (stable addresses).
   std::vector<std::unique_ptr<std::string>> texts;
+  bool faulty = false;  // the source did not lex cleanly
 
   // Source text of span `s` ("<call-site>" for span 0).
   std::string text_of(SpanId s) const;
@@ -40,6 +41,10 @@ struct Lexed {
 
 // Lexes `src`; fails the calling test (ADD_FAILURE) on malformed input.
 std::unique_ptr<Lexed> lex(std::string_view src);
+
+// As lex(), but faults only set `faulty` (for the fuzzer, which feeds any
+// bytes); the table is still well formed.
+std::unique_ptr<Lexed> lex_quietly(std::string_view src);
 
 // `value` as a double-quoted string literal with Rust escapes, as the lexer
 // writes a doc comment's text.
