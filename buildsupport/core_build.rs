@@ -35,7 +35,7 @@ pub fn build_core(core_dir: &Path, extra_sources: &[PathBuf]) {
     }
     let mut sources: Vec<PathBuf> = files
         .into_iter()
-        .filter(|f| f.extension().is_some_and(|e| e == "cpp"))
+        .filter(|f| f.extension() == Some(std::ffi::OsStr::new("cpp")))
         .collect();
     sources.extend(extra_sources.iter().cloned());
     if sources.is_empty() {

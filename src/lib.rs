@@ -11,7 +11,7 @@
 //! pub fn len(s: &std::ffi::CStr) -> usize {
 //!     s.to_bytes().len()
 //! }
-//! # assert_eq!(len(c"abc"), 3);
+//! # assert_eq!(len(std::ffi::CStr::from_bytes_with_nul(b"abc\0").unwrap()), 3);
 //! ```
 //!
 //! The function comes back unchanged except for three documentation
@@ -48,6 +48,49 @@ use proc_macro::TokenStream;
 /// Adds an empty doc line, a line "This corresponds to [`NAME`](...)" that
 /// links to NAME's manual page, and `#[doc(alias = "NAME")]`, after the
 /// function's own outer attributes. See the crate documentation.
+///
+/// Methods take it too, and a raw identifier names a C function that is
+/// spelt like a Rust keyword:
+///
+/// ```
+/// use quillax_macros::corresponds;
+///
+/// pub struct Buf(Vec<u8>);
+///
+/// impl Buf {
+///     /// Sets every byte.
+///     #[corresponds(memset)]
+///     pub fn fill(&mut self, byte: u8) {
+///         self.0.iter_mut().for_each(|b| *b = byte);
+///     }
+/// }
+///
+/// #[corresponds(r#type)]
+/// pub fn file_type(mode: u32) -> u32 {
+///     mode & 0o170000
+/// }
+/// # let mut b = Buf(vec![0; 2]);
+/// # b.fill(7);
+/// # assert_eq!(b.0, [7, 7]);
+/// # assert_eq!(file_type(0o100644), 0o100000);
+/// ```
+///
+/// A keyword is no name, and a function without a body has nothing to
+/// document:
+///
+/// ```compile_fail
+/// # use quillax_macros::corresponds;
+/// #[corresponds(fn)]
+/// pub fn f() {}
+/// ```
+///
+/// ```compile_fail
+/// # use quillax_macros::corresponds;
+/// trait T {
+///     #[corresponds(f)]
+///     fn f();
+/// }
+/// ```
 #[proc_macro_attribute]
 pub fn corresponds(args: TokenStream, item: TokenStream) -> TokenStream {
     token_layer::expand(args, item)
