@@ -153,12 +153,11 @@ pub fn expand(args: TokenStream, item: TokenStream) -> TokenStream {
     let text = result.text();
     match status {
         QX_OK => rebuild(records, text, &tables.spans, &leaves),
-        QX_INTERNAL_ERROR => {
-            let msg = String::from_utf8_lossy(text).into_owned();
+        failed => {
+            let message = failure_message(failed, text);
             drop(result);
-            panic!("quillax-macros: {msg}");
+            panic!("{message}");
         }
-        other => panic!("quillax-macros: core returned status {other}"),
     }
 }
 
