@@ -10,6 +10,8 @@ use proc_macro::{
     token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
 
+use std::fmt::Write;
+
 use crate::core_ffi::*;
 
 /// Texts and spans shared by the tables of one expansion.
@@ -26,44 +28,57 @@ impl Tables {
         }
     }
 
-    fn add_span(&mut self, span: Span) -> u32 {
-        let index = to_u32(self.spans.len());
-        self.spans.push(span);
-        index
-    }
-
-    fn add_text(&mut self, s: &str) -> (u32, u32) {
-        let offset = to_u32(self.text.len());
-        self.text.push_str(s);
-        (offset, to_u32(s.len()))
-    }
-
     /// Flattens `stream` into a table. When `leaves` is given, it receives
-    /// the input's leaf trees by table index (`None` in group slots), so
-    /// that copies keep their exact form and span.
+    /// the input's trees by table index (a group stands in its own slot),
+    /// so that copies keep their exact form and span.
+    ///
+    /// Proc-macro crates are built without optimisation in the user's
+    /// profile, so this loop is written for that: no per-token helpers,
+    /// texts written straight into the shared buffer, index widths checked
+    /// once at the end.
     pub fn flatten(
         &mut self,
         stream: TokenStream,
-        mut leaves: Option<&mut Vec<Option<TokenTree>>>,
+        leaves: Option<&mut Vec<TokenTree>>,
     ) -> Vec<qx_in_token> {
+        let mut unused = Vec::new();
+        let leaves = match leaves {
+            Some(leaves) => leaves,
+            None => &mut unused,
+        };
         let mut tokens: Vec<qx_in_token> = Vec::new();
         // Each entry: the iterator of one scope and the slot of the group
         // that owns it (none for the top level).
-        let mut stack: Vec<(token_stream::IntoIter, Option<usize>)> =
-            vec![(stream.into_iter(), None)];
-        while let Some(top) = stack.last_mut() {
-            let next = top.0.next();
-            let tree = match next {
+        let mut stack: Vec<(token_stream::IntoIter, u32)> = Vec::new();
+        let mut iter = stream.into_iter();
+        let mut owner = NO_GROUP;
+        loop {
+            let tree = match iter.next() {
                 Some(tree) => tree,
-                None => {
-                    if let Some((_, Some(slot))) = stack.pop() {
-                        tokens[slot].end = to_u32(tokens.len());
+                None => match stack.pop() {
+                    Some((outer, slot)) => {
+                        tokens[owner as usize].end = tokens.len() as u32;
+                        iter = outer;
+                        owner = slot;
+                        continue;
                     }
-                    continue;
-                }
+                    None => break,
+                },
             };
-            let slot = tokens.len();
-            let mut t = qx_in_token::default();
+            let slot = tokens.len() as u32;
+            let span = self.spans.len() as u32;
+            let mut t = qx_in_token {
+                kind: QX_PUNCT,
+                delim: 0,
+                flags: 0,
+                punct: 0,
+                text_offset: self.text.len() as u32,
+                text_length: 0,
+                span,
+                span_close: span,
+                span_whole: span,
+                end: slot + 1,
+            };
             match &tree {
                 TokenTree::Group(g) => {
                     t.kind = QX_GROUP;
@@ -73,55 +88,54 @@ impl Tables {
                         Delimiter::Brace => QX_BRACE,
                         Delimiter::None => QX_NONE,
                     };
-                    t.span = self.add_span(g.span_open());
-                    t.span_close = self.add_span(g.span_close());
-                    t.span_whole = self.add_span(g.span());
-                    // Fixed up when the group's content is done.
-                    t.end = to_u32(slot + 1);
-                    tokens.push(t);
-                    stack.push((g.stream().into_iter(), Some(slot)));
-                    if let Some(l) = leaves.as_deref_mut() {
-                        l.push(None);
-                    }
-                    continue;
+                    self.spans.push(g.span_open());
+                    self.spans.push(g.span_close());
+                    self.spans.push(g.span());
+                    t.span_close = span + 1;
+                    t.span_whole = span + 2;
+                    // `end` is fixed up when the group's content is done.
+                    let inner = g.stream().into_iter();
+                    stack.push((std::mem::replace(&mut iter, inner), owner));
+                    owner = slot;
                 }
                 TokenTree::Ident(i) => {
-                    let text = i.to_string();
                     t.kind = QX_IDENT;
-                    if text.starts_with("r#") {
+                    let _ = write!(self.text, "{i}");
+                    if self.text.as_bytes()[t.text_offset as usize] == b'r'
+                        && self.text.as_bytes().get(t.text_offset as usize + 1) == Some(&b'#')
+                    {
                         t.flags = QX_FLAG_RAW;
                     }
-                    (t.text_offset, t.text_length) = self.add_text(&text);
-                    t.span = self.add_span(i.span());
+                    self.spans.push(i.span());
                 }
                 TokenTree::Punct(p) => {
-                    t.kind = QX_PUNCT;
-                    t.punct = p.as_char() as u8;
+                    let c = p.as_char();
+                    t.punct = c as u8;
                     if p.spacing() == Spacing::Joint {
                         t.flags = QX_FLAG_JOINT;
                     }
-                    let mut buf = [0u8; 4];
-                    (t.text_offset, t.text_length) =
-                        self.add_text(p.as_char().encode_utf8(&mut buf));
-                    t.span = self.add_span(p.span());
+                    self.text.push(c);
+                    self.spans.push(p.span());
                 }
                 TokenTree::Literal(l) => {
                     t.kind = QX_LITERAL;
-                    (t.text_offset, t.text_length) = self.add_text(&l.to_string());
-                    t.span = self.add_span(l.span());
+                    let _ = write!(self.text, "{l}");
+                    self.spans.push(l.span());
                 }
             }
-            t.span_close = t.span;
-            t.span_whole = t.span;
-            t.end = to_u32(slot + 1);
+            t.text_length = self.text.len() as u32 - t.text_offset;
             tokens.push(t);
-            if let Some(l) = leaves.as_deref_mut() {
-                l.push(Some(tree));
-            }
+            leaves.push(tree);
+        }
+        // Everything above counted in u32; one check covers it all.
+        for n in [tokens.len(), self.text.len(), self.spans.len()] {
+            to_u32(n);
         }
         tokens
     }
 }
+
+const NO_GROUP: u32 = u32::MAX;
 
 /// One use of the attribute: both streams through the core and back.
 pub fn expand(args: TokenStream, item: TokenStream) -> TokenStream {
@@ -195,7 +209,7 @@ pub fn rebuild(
     records: &[qx_out_record],
     text: &[u8],
     spans: &[Span],
-    leaves: &[Option<TokenTree>],
+    leaves: &[TokenTree],
 ) -> TokenStream {
     let span_at = |index: u32| -> Span {
         match spans.get(index as usize) {
@@ -222,11 +236,11 @@ pub fn rebuild(
     for r in records {
         match r.kind {
             QX_OUT_COPY => match leaves.get(r.token as usize) {
-                Some(Some(tree)) => current.push(tree.clone()),
-                _ => panic!(
+                Some(TokenTree::Group(_)) | None => panic!(
                     "quillax-macros: core copied token {} which is no input leaf",
                     r.token
                 ),
+                Some(tree) => current.push(tree.clone()),
             },
             QX_OUT_IDENT => {
                 let text = text_of(r);
