@@ -118,21 +118,62 @@ NestingGuard::NestingGuard(Parser& p, const Cursor& at, int levels)
 
 namespace {
 
-// Sorted by byte value, for the binary search below.
-constexpr std::array<std::string_view, 52> kReserved = {
-    "Self", "_", "abstract", "as", "async", "await", "become", "box", "break",
-    "const", "continue", "crate", "do", "dyn", "else", "enum", "extern",
-    "false", "final", "fn", "for", "if", "impl", "in", "let", "loop", "macro",
-    "match", "mod", "move", "mut", "override", "priv", "pub", "ref", "return",
-    "self", "static", "struct", "super", "trait", "true", "try", "type",
-    "typeof", "unsafe", "unsized", "use", "virtual", "where", "while",
-    "yield",
+// Ordered by length: every identifier is checked here, most of them more
+// than once, and its length and first letter rule out nearly all of them.
+constexpr std::string_view kReserved[] = {
+    "_",
+    "as", "do", "fn", "if", "in",
+    "box", "dyn", "for", "let", "mod", "mut", "pub", "ref", "try", "use",
+    "Self", "else", "enum", "impl", "loop", "move", "priv", "self", "true", "type",
+    "async", "await", "break", "const", "crate", "false", "final", "macro", "match",
+    "super", "trait", "where", "while", "yield",
+    "become", "extern", "return", "static", "struct", "typeof", "unsafe",
+    "unsized", "virtual",
+    "abstract", "continue", "override",
 };
+constexpr std::size_t kReservedCount = sizeof(kReserved) / sizeof(kReserved[0]);
+constexpr std::size_t kLongestReserved = 8;
+
+// Per length: where its words start in kReserved, and their first letters
+// as bits counted from 'A' (`_` and every letter lie within 64 codes of it).
+// Each word is also held as one number, its bytes in order from the low
+// end, so that a candidate is one comparison.
+struct ReservedIndex {
+  std::size_t start[kLongestReserved + 2];
+  std::uint64_t first[kLongestReserved + 1];
+  std::uint64_t packed[kReservedCount];
+};
+
+constexpr std::uint64_t pack(std::string_view w) {
+  std::uint64_t v = 0;
+  for (std::size_t k = w.size(); k-- > 0;) v = (v << 8) | static_cast<unsigned char>(w[k]);
+  return v;
+}
+
+constexpr ReservedIndex reserved_index() {
+  ReservedIndex x{};
+  for (std::size_t i = 0; i < kReservedCount; ++i) {
+    const std::size_t len = kReserved[i].size();
+    x.first[len] |= std::uint64_t{1} << (kReserved[i][0] - 'A');
+    x.packed[i] = pack(kReserved[i]);
+    for (std::size_t l = len + 1; l <= kLongestReserved + 1; ++l) x.start[l] = i + 1;
+  }
+  return x;
+}
+constexpr ReservedIndex kReservedIndex = reserved_index();
 
 }  // namespace
 
 bool is_reserved_word(std::string_view text) {
-  return std::binary_search(kReserved.begin(), kReserved.end(), text);
+  const std::size_t len = text.size();
+  if (len == 0 || len > kLongestReserved) return false;
+  const unsigned first = static_cast<unsigned char>(text[0]) - unsigned{'A'};
+  if (first >= 64 || !((kReservedIndex.first[len] >> first) & 1)) return false;
+  const std::uint64_t v = pack(text);
+  for (std::size_t i = kReservedIndex.start[len]; i < kReservedIndex.start[len + 1]; ++i) {
+    if (kReservedIndex.packed[i] == v) return true;
+  }
+  return false;
 }
 
 std::string expected_found_keyword(std::string_view what, std::string_view word) {
