@@ -82,4 +82,84 @@ class Cursor {
   std::uint32_t group_;
 };
 
+// The accessors the grammar calls for every token, defined here so that
+// they inline into it.
+
+inline std::uint32_t Cursor::index(unsigned n) const {
+  std::uint32_t i = pos_;
+  while (n > 0 && i < end_) {
+    i = (*table_)[i].end;
+    --n;
+  }
+  return i < end_ ? i : end_;
+}
+
+inline const Token* Cursor::peek(unsigned n) const {
+  std::uint32_t i = index(n);
+  return i < end_ ? &(*table_)[i] : nullptr;
+}
+
+inline void Cursor::bump(unsigned n) { pos_ = index(n); }
+
+inline bool Cursor::is_ident(std::string_view word, unsigned n) const {
+  const Token* t = peek(n);
+  return t && t->is_ident(word);
+}
+
+inline bool Cursor::is_any_ident(unsigned n) const {
+  const Token* t = peek(n);
+  return t && t->is_ident();
+}
+
+inline bool Cursor::is_punct(char c, unsigned n) const {
+  const Token* t = peek(n);
+  return t && t->is_punct(c);
+}
+
+inline bool Cursor::is_group(Delimiter d, unsigned n) const {
+  const Token* t = peek(n);
+  return t && t->is_group(d);
+}
+
+inline bool Cursor::is_literal(unsigned n) const {
+  const Token* t = peek(n);
+  return t && t->is_literal();
+}
+
+inline bool Cursor::is_op(std::string_view op, unsigned n) const {
+  // One walk to the first mark; the marks are leaves, so the rest follow
+  // slot by slot.
+  std::uint32_t i = index(n);
+  for (std::size_t k = 0; k < op.size(); ++k, ++i) {
+    if (i >= end_) return false;
+    const Token& t = (*table_)[i];
+    if (!t.is_punct(op[k])) return false;
+    if (k + 1 < op.size() && !t.joint) return false;
+  }
+  return !op.empty();
+}
+
+inline bool Cursor::is_lifetime(unsigned n) const {
+  const Token* t = peek(n);
+  return t && t->is_punct('\'') && t->joint && is_any_ident(n + 1);
+}
+
+inline bool Cursor::eat_ident(std::string_view word) {
+  if (!is_ident(word)) return false;
+  bump();
+  return true;
+}
+
+inline bool Cursor::eat_punct(char c) {
+  if (!is_punct(c)) return false;
+  bump();
+  return true;
+}
+
+inline bool Cursor::eat_op(std::string_view op) {
+  if (!is_op(op)) return false;
+  bump(static_cast<unsigned>(op.size()));
+  return true;
+}
+
 }  // namespace qx
