@@ -48,6 +48,10 @@ class TokenBuilder {
   // re-created with the whole group's span on both delimiters.
   void copy_range(const TokenTable& table, std::uint32_t begin, std::uint32_t end);
 
+  // Room for `n` more records, so that a whole item is built without
+  // moving the table around.
+  void reserve(std::size_t n) { records_.reserve(records_.size() + n); }
+
   const std::vector<OutRecord>& records() const { return records_; }
   const std::string& text() const { return text_; }
 
