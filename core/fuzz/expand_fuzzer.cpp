@@ -384,6 +384,28 @@ void check_records(const Input& in, const Result& r) {
   }
   check(depth == 0, "groups left open");
   check(!r.records.empty(), "empty expansion");
+
+  // Either the item comes back, each leaf at most once and all but a few
+  // there (an empty `<>` and a `where` without predicates drop out of the
+  // signature; an attribute's `#` and `!` are made anew with their spans),
+  // or, as a compile error, nothing of it does.
+  std::vector<std::uint8_t> copied(in.item.size(), 0);
+  std::size_t copies = 0;
+  for (const qx_out_record& rec : r.records) {
+    if (rec.kind != QX_OUT_COPY) continue;
+    check(copied[rec.token] == 0, "item leaf copied twice");
+    copied[rec.token] = 1;
+    ++copies;
+  }
+  if (copies == 0) return;
+  for (std::uint32_t i = 0; i < in.item.size(); ++i) {
+    const qx_in_token& t = in.item[i];
+    if (copied[i] || t.kind == QX_GROUP) continue;
+    std::string_view text(in.text.data() + t.text_offset, t.text_length);
+    check((t.kind == QX_PUNCT && t.punct != 0 && std::strchr("<>#!", t.punct) != nullptr) ||
+              (t.kind == QX_IDENT && text == "where"),
+          "item leaf left out");
+  }
 }
 
 }  // namespace
