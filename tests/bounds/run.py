@@ -145,6 +145,25 @@ def methods_lines(n):
     yield ".clone()" * (n % 25) + "\n"
 
 
+def attributes_lines(n):
+    yield "    let s = 1u64;\n"
+    for i in range(n):
+        yield "    #[allow(unused)]\n" if i % 2 else "    #[cfg_attr(any(), x)]\n"
+    yield "    s\n"
+
+
+def params_source(name, attr, n):
+    # n parameters and n where-predicates.
+    head, tail = function(name, "", "", attr)
+    head = head[:head.rindex("pub fn")]
+    parts = [head, f"pub fn {name}<T>(\n"]
+    parts += [f"    _a{i}: T,\n" for i in range(n)]
+    parts.append(") -> u64\nwhere\n")
+    parts += [f"    T: {('Copy', 'Clone', 'Sized')[i % 3]},\n" for i in range(n)]
+    parts.append("{\n    0\n}\n")
+    return Source("".join(parts))
+
+
 def cycle(*openers):
     return lambda i: openers[i % len(openers)]
 
@@ -171,10 +190,14 @@ def flat(name, size, lines, params="", ret=" -> u64", **kw):
 
 
 # rustc 1.95 (x86_64, default 8 MiB stack) overflows its stack while parsing,
-# before any attribute runs, beyond about: 1184 nested parentheses, tuples or
-# closures, 1038 arrays, 782 blocks, 5367 unary operators, 3464 reference
-# types, 2415 tuple patterns, 37171 generic arguments. The default-stack
-# rows find the current limit by bisection.
+# before any attribute runs, beyond about: 778 nested blocks, 857 matches,
+# 1034 arrays, 1113 closures, 1174 `return`s, 1187 parentheses or tuples,
+# 2407 tuple patterns, 2724 assignments, 4359 unary operators, 5189 calls,
+# 5287 casts, 5580 reference patterns, 6069 generic arguments, 12123 types.
+# It parses 100k links of a `+` or method chain, postfix operators or
+# else-ifs, but its passes after expansion overflow beyond 5287 links of a
+# `+` or method chain, 15930 postfix operators, 53913 else-ifs. The default-stack rows find the
+# current limit by bisection.
 SHAPES = [
     # name, expect, shape, big-stack size, note
     ("parentheses", "nesting", ("    let _ = ", cycle("("), "x", ")", ";"), 100_000, ""),
@@ -202,6 +225,20 @@ SHAPES = [
     ("tuple patterns", "nesting", ("    let ", cycle("("), "y", ",)", " = x;"), 100_000, ""),
     ("reference patterns", "nesting", ("    let ", cycle("&", "&mut "), "y", "", " = x;"),
      100_000, ""),
+    ("matches", "nesting", ("    let _ = ", cycle("match x { _ => "), "x", " }", ";"), 10_000,
+     # 100k nested matches take rustc 80 s without the attribute.
+     "rustc's expansion is quadratic on nested matches"),
+    ("else-if chains", "expand", ("    let _ = ", cycle("if x > 1 { x } else "), "{ x }", "", ";"),
+     100_000, ""),
+    ("assignments", "expand", ("    let mut y = x;\n    let _ = ", cycle("y = ", "y += "), "x", "", ";"),
+     100_000, ""),
+    # `return`, `break`, `yield` and assignments are operators to the
+    # parser: read in a loop, like an else-if chain.
+    ("returns", "expand", ("    let _ = ", cycle("return ", "break ", "yield "), "x", "", ";"),
+     100_000, ""),
+    ("postfix chains", "expand", ("    let _ = x", cycle("[0]", ".0", "?", ".f::<u8>()", ".0.1", ".await"),
+                                  "", "", ";"), 100_000, ""),
+    ("casts", "expand", ("    let _ = x", cycle(" as u8", " as u16"), "", "", ";"), 100_000, ""),
 ]
 
 
@@ -233,6 +270,11 @@ def cases():
         # default stack they take a few thousand links (bisected), with a big
         # one a hundred thousand, but its type check is then slow (15 s for
         # `+`, 270 s for method calls), so those rows only expand.
+        # rustc is quadratic in the attributes of one statement: 100k take
+        # it 35 s without the attribute.
+        flat("attributes", 10_000, attributes_lines),
+        # rustc takes at most 65535 parameters.
+        Case("parameters", 65_535, "expand", params_source),
         flat("chained plus", 100_000, plus_lines),
         flat("chained plus", 100_000, plus_lines, mode="expand", big_stack=True),
         flat("chained methods", 100_000, methods_lines),
@@ -259,7 +301,7 @@ class Run:
 
 
 def ident(name):
-    return name.replace(" ", "_")
+    return "".join(ch if ch.isalnum() else "_" for ch in name)
 
 
 class Runner:
