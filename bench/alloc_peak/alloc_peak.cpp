@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "abi/quillax_abi.h"
+#include "support/abi_input.hpp"
 #include "support/test_lexer.hpp"
 
 namespace {
@@ -57,35 +58,6 @@ void operator delete[](void* p, std::size_t) noexcept { give(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { give(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { give(p); }
 
-namespace {
-
-// The lexed table in the C interface's form; texts gathered in one string.
-struct AbiTable {
-  std::vector<qx_in_token> tokens;
-};
-
-AbiTable to_abi(const qx::TokenTable& t, std::string& text) {
-  AbiTable out;
-  for (const qx::Token& k : t.tokens) {
-    qx_in_token in{};
-    in.kind = static_cast<std::uint8_t>(k.kind);
-    in.delim = static_cast<std::uint8_t>(k.delim);
-    in.flags = static_cast<std::uint8_t>((k.raw ? QX_FLAG_RAW : 0) | (k.joint ? QX_FLAG_JOINT : 0));
-    in.punct = static_cast<std::uint8_t>(k.punct);
-    in.text_offset = static_cast<std::uint32_t>(text.size());
-    in.text_length = static_cast<std::uint32_t>(k.text.size());
-    text.append(k.text);
-    in.span = k.span;
-    in.span_close = k.span_close;
-    in.span_whole = k.span_whole;
-    in.end = k.end;
-    out.tokens.push_back(in);
-  }
-  return out;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s FUNCTION.rs\n", argv[0]);
@@ -103,11 +75,8 @@ int main(int argc, char** argv) {
 
   auto args = qx::test::lex(name);
   auto item = qx::test::lex(source);
-  std::string text;
-  AbiTable a = to_abi(args->table, text);
-  AbiTable b = to_abi(item->table, text);
-  qx_input in{text.data(), text.size(), a.tokens.data(), static_cast<std::uint32_t>(a.tokens.size()),
-               b.tokens.data(), static_cast<std::uint32_t>(b.tokens.size())};
+  const qx::test::AbiInput tables = qx::test::abi_input(args->table, item->table);
+  const qx_input in = tables.view();
 
   qx_output out{};
   counting = true;
@@ -117,9 +86,9 @@ int main(int argc, char** argv) {
   qx_output_free(&out);
   counting = false;
 
-  std::printf("item tokens: %zu, output records: %zu, status %d\n", b.tokens.size(), records, status);
+  std::printf("item tokens: %zu, output records: %zu, status %d\n", tables.item.size(), records, status);
   std::printf("peak bytes: %zu (%zu allocations; %zu bytes/token); output held until freed: %zu\n",
-              peak, blocks, b.tokens.empty() ? 0 : peak / b.tokens.size(), held);
+              peak, blocks, tables.item.empty() ? 0 : peak / tables.item.size(), held);
   std::printf("live after qx_output_free: %zu%s\n", live, live == 0 ? " (all freed)" : " (LEAK)");
   return status == QX_OK && live == 0 ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "abi/quillax_abi.h"
+#include "support/abi_input.hpp"
 #include "support/test_lexer.hpp"
 
 namespace {
@@ -79,21 +80,7 @@ bool valid_utf8(std::string_view s) {
 // --- text mode --------------------------------------------------------------
 
 void append_lexed(const qx::test::Lexed& lexed, Input& in, std::vector<qx_in_token>& out) {
-  for (const qx::Token& t : lexed.table.tokens) {
-    qx_in_token x{};
-    x.kind = static_cast<std::uint8_t>(t.kind);
-    x.delim = static_cast<std::uint8_t>(t.delim);
-    x.flags = (t.raw ? QX_FLAG_RAW : 0) | (t.joint ? QX_FLAG_JOINT : 0);
-    x.punct = static_cast<std::uint8_t>(t.punct);
-    x.text_offset = static_cast<std::uint32_t>(in.text.size());
-    x.text_length = static_cast<std::uint32_t>(t.text.size());
-    in.text.append(t.text);
-    x.span = t.span;
-    x.span_close = t.span_close;
-    x.span_whole = t.span_whole;
-    x.end = t.end;
-    out.push_back(x);
-  }
+  qx::test::append_abi(lexed.table, in.text, out);
   if (lexed.spans.size() > in.spans) in.spans = static_cast<std::uint32_t>(lexed.spans.size());
 }
 

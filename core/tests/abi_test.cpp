@@ -5,35 +5,11 @@
 #include <vector>
 
 #include "abi/abi_tables.hpp"
+#include "support/abi_input.hpp"
 #include "support/test_lexer.hpp"
 
 namespace qx {
 namespace {
-
-// A lexed table in the interface's form; texts go into one buffer.
-struct AbiTable {
-  std::vector<qx_in_token> tokens;
-};
-
-AbiTable to_abi(const TokenTable& table, std::string& text) {
-  AbiTable out;
-  for (const Token& t : table.tokens) {
-    qx_in_token in{};
-    in.kind = static_cast<std::uint8_t>(t.kind);
-    in.delim = static_cast<std::uint8_t>(t.delim);
-    in.flags = (t.raw ? QX_FLAG_RAW : 0) | (t.joint ? QX_FLAG_JOINT : 0);
-    in.punct = static_cast<std::uint8_t>(t.punct);
-    in.text_offset = static_cast<std::uint32_t>(text.size());
-    in.text_length = static_cast<std::uint32_t>(t.text.size());
-    text.append(t.text);
-    in.span = t.span;
-    in.span_close = t.span_close;
-    in.span_whole = t.span_whole;
-    in.end = t.end;
-    out.tokens.push_back(in);
-  }
-  return out;
-}
 
 struct Call {
   int status;
@@ -41,15 +17,12 @@ struct Call {
   std::string text;
 };
 
-Call call(const TokenTable& args, const TokenTable& item,
-          void (*corrupt)(AbiTable&) = nullptr) {
-  std::string text;
-  AbiTable a = to_abi(args, text);
-  AbiTable i = to_abi(item, text);
-  if (corrupt) corrupt(i);
-  qx_input in{text.data(), text.size(), a.tokens.data(),
-              static_cast<std::uint32_t>(a.tokens.size()), i.tokens.data(),
-              static_cast<std::uint32_t>(i.tokens.size())};
+using Slots = std::vector<qx_in_token>;
+
+Call call(const TokenTable& args, const TokenTable& item, void (*corrupt)(Slots&) = nullptr) {
+  test::AbiInput tables = test::abi_input(args, item);
+  if (corrupt) corrupt(tables.item);
+  const qx_input in = tables.view();
   qx_output out;
   Call c;
   c.status = qx_expand(&in, &out);
@@ -81,17 +54,17 @@ TEST(Abi, ExpandsThroughTheCInterface) {
 TEST(Abi, RefusesMalformedTables) {
   auto args = test::lex("x");
   auto item = test::lex("fn f() { g() }");
-  void (*corruptions[])(AbiTable&) = {
-      [](AbiTable& t) { t.tokens[0].end = 0; },                // a leaf ending before itself
-      [](AbiTable& t) { t.tokens[3].end = 99; },               // a group past the table
-      [](AbiTable& t) { t.tokens[4].end = 7; },                // past its own group
-      [](AbiTable& t) { t.tokens[1].kind = 9; },               // no such kind
-      [](AbiTable& t) { t.tokens[2].delim = 7; },              // no such delimiter
-      [](AbiTable& t) { t.tokens[1].text_offset = 1000; },     // text past the buffer
-      [](AbiTable& t) { t.tokens[1].text_length = 0xffffffffu; },  // text running past it
-      [](AbiTable& t) {                                        // offset + length wrapping
-        t.tokens[0].text_offset = 0xfffffff0u;
-        t.tokens[0].text_length = 0x20u;
+  void (*corruptions[])(Slots&) = {
+      [](Slots& t) { t[0].end = 0; },                // a leaf ending before itself
+      [](Slots& t) { t[3].end = 99; },               // a group past the table
+      [](Slots& t) { t[4].end = 7; },                // past its own group
+      [](Slots& t) { t[1].kind = 9; },               // no such kind
+      [](Slots& t) { t[2].delim = 7; },              // no such delimiter
+      [](Slots& t) { t[1].text_offset = 1000; },     // text past the buffer
+      [](Slots& t) { t[1].text_length = 0xffffffffu; },  // text running past it
+      [](Slots& t) {                                        // offset + length wrapping
+        t[0].text_offset = 0xfffffff0u;
+        t[0].text_length = 0x20u;
       },
   };
   for (auto corrupt : corruptions) {

@@ -10,35 +10,14 @@
 #include <vector>
 
 #include "abi/quillax_abi.h"
+#include "support/abi_input.hpp"
 #include "support/parse_outcome.hpp"
 #include "support/test_lexer.hpp"
 
 namespace qx {
 namespace {
 
-struct Tables {
-  std::string text;
-  std::vector<qx_in_token> args;
-  std::vector<qx_in_token> item;
-};
-
-void append(const TokenTable& table, Tables& t, std::vector<qx_in_token>& out) {
-  for (const Token& tok : table.tokens) {
-    qx_in_token in{};
-    in.kind = static_cast<std::uint8_t>(tok.kind);
-    in.delim = static_cast<std::uint8_t>(tok.delim);
-    in.flags = (tok.raw ? QX_FLAG_RAW : 0) | (tok.joint ? QX_FLAG_JOINT : 0);
-    in.punct = static_cast<std::uint8_t>(tok.punct);
-    in.text_offset = static_cast<std::uint32_t>(t.text.size());
-    in.text_length = static_cast<std::uint32_t>(tok.text.size());
-    t.text.append(tok.text);
-    in.span = tok.span;
-    in.span_close = tok.span_close;
-    in.span_whole = tok.span_whole;
-    in.end = tok.end;
-    out.push_back(in);
-  }
-}
+using test::AbiInput;
 
 // The result with its records flattened to bytes, for comparison.
 struct Result {
@@ -50,10 +29,8 @@ struct Result {
   }
 };
 
-Result expand(const Tables& t) {
-  qx_input in{t.text.data(), t.text.size(), t.args.data(),
-              static_cast<std::uint32_t>(t.args.size()), t.item.data(),
-              static_cast<std::uint32_t>(t.item.size())};
+Result expand(const AbiInput& t) {
+  const qx_input in = t.view();
   qx_output out;
   Result r;
   r.status = qx_expand(&in, &out);
@@ -64,7 +41,7 @@ Result expand(const Tables& t) {
   return r;
 }
 
-std::vector<Tables> cases() {
+std::vector<AbiInput> cases() {
   const char* const kSources[][2] = {
       {"strlen", "pub fn len(s: &CStr) -> usize { s.to_bytes().len() }"},
       {"r#type", "/// Doc.\n#[inline] pub(crate) const unsafe fn f<'a, T>(x: &'a T) -> &'a T "
@@ -81,37 +58,31 @@ std::vector<Tables> cases() {
       {"x", "fn f(⟦Vec<u8>⟧) {}"},
       {"x", "fn f() { ⟦a + b⟧ * c }"},
   };
-  std::vector<Tables> out;
+  std::vector<AbiInput> out;
   for (const auto& s : kSources) {
-    Tables t;
     auto a = test::lex(s[0]);
     auto i = test::lex(s[1]);
-    append(a->table, t, t.args);
-    append(i->table, t, t.item);
-    out.push_back(std::move(t));
+    out.push_back(test::abi_input(a->table, i->table));
   }
   // Deep enough to hit the nesting bound, long enough to be a loop.
   for (const std::string& body :
        {test::repeat("(", 600) + "x" + test::repeat(")", 600), test::repeat("a + ", 3000) + "a",
         test::repeat("{", 100) + test::repeat("}", 100)}) {
-    Tables t;
     auto a = test::lex("x");
     auto i = test::lex("fn f() { " + body + " }");
-    append(a->table, t, t.args);
-    append(i->table, t, t.item);
-    out.push_back(std::move(t));
+    out.push_back(test::abi_input(a->table, i->table));
   }
   // A malformed table: refused, concurrently too.
-  Tables bad = out[0];
+  AbiInput bad = out[0];
   bad.item[1].end = 0;
   out.push_back(std::move(bad));
   return out;
 }
 
 TEST(Concurrency, ParallelExpansionsMatchSequentialOnes) {
-  const std::vector<Tables> inputs = cases();
+  const std::vector<AbiInput> inputs = cases();
   std::vector<Result> expected;
-  for (const Tables& t : inputs) expected.push_back(expand(t));
+  for (const AbiInput& t : inputs) expected.push_back(expand(t));
   EXPECT_EQ(expected.back().status, QX_INTERNAL_ERROR);
   EXPECT_EQ(expected.front().status, QX_OK);
 

@@ -129,20 +129,19 @@ def statements_lines(n):
     yield "    s\n"
 
 
-def plus_lines(n):
-    yield "    let s = 1u64;\n    s"
-    row = " + s" * 50 + "\n"
-    for _ in range(n // 50):
-        yield row
-    yield " + s" * (n % 50) + "\n"
+def chain_lines(link, per_row):
+    """n links of `link` after `s`, `per_row` to a line."""
+    def lines(n):
+        yield "    let s = 1u64;\n    s"
+        row = link * per_row + "\n"
+        for _ in range(n // per_row):
+            yield row
+        yield link * (n % per_row) + "\n"
+    return lines
 
 
-def methods_lines(n):
-    yield "    let s = 1u64;\n    s"
-    row = ".clone()" * 25 + "\n"
-    for _ in range(n // 25):
-        yield row
-    yield ".clone()" * (n % 25) + "\n"
+plus_lines = chain_lines(" + s", 50)
+methods_lines = chain_lines(".clone()", 25)
 
 
 def attributes_lines(n):

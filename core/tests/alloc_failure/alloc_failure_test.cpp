@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "abi/quillax_abi.h"
+#include "support/abi_input.hpp"
 #include "support/test_lexer.hpp"
 
 // The replacements below pair operator new with free on purpose.
@@ -67,29 +68,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 namespace qx {
 namespace {
 
-struct Tables {
-  std::string text;
-  std::vector<qx_in_token> args;
-  std::vector<qx_in_token> item;
-};
-
-void append(const TokenTable& table, Tables& t, std::vector<qx_in_token>& out) {
-  for (const Token& tok : table.tokens) {
-    qx_in_token in{};
-    in.kind = static_cast<std::uint8_t>(tok.kind);
-    in.delim = static_cast<std::uint8_t>(tok.delim);
-    in.flags = (tok.raw ? QX_FLAG_RAW : 0) | (tok.joint ? QX_FLAG_JOINT : 0);
-    in.punct = static_cast<std::uint8_t>(tok.punct);
-    in.text_offset = static_cast<std::uint32_t>(t.text.size());
-    in.text_length = static_cast<std::uint32_t>(tok.text.size());
-    t.text.append(tok.text);
-    in.span = tok.span;
-    in.span_close = tok.span_close;
-    in.span_whole = tok.span_whole;
-    in.end = tok.end;
-    out.push_back(in);
-  }
-}
+using test::AbiInput;
 
 struct Outcome {
   int status;
@@ -100,10 +79,8 @@ struct Outcome {
 };
 
 // One expansion with failure armed at allocation `fail_at` (-1: none).
-Outcome expand(const Tables& t, long fail_at, bool keep_failing) {
-  qx_input in{t.text.data(), t.text.size(), t.args.data(),
-              static_cast<std::uint32_t>(t.args.size()), t.item.data(),
-              static_cast<std::uint32_t>(t.item.size())};
+Outcome expand(const AbiInput& t, long fail_at, bool keep_failing) {
+  const qx_input in = t.view();
   qx_output out;
   Outcome o{};
   o.text.reserve(1 << 16);  // so that copying the text allocates nothing
@@ -121,13 +98,10 @@ Outcome expand(const Tables& t, long fail_at, bool keep_failing) {
   return o;
 }
 
-Tables tables(const char* args, const char* item) {
-  Tables t;
+AbiInput tables(const char* args, const char* item) {
   auto a = test::lex(args);
   auto i = test::lex(item);
-  append(a->table, t, t.args);
-  append(i->table, t, t.item);
-  return t;
+  return test::abi_input(a->table, i->table);
 }
 
 struct Case {
@@ -149,7 +123,7 @@ class AllocationFailure : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AllocationFailure, EveryAllocationFailsCleanly) {
   const Case& c = GetParam();
-  Tables t = tables(c.args, c.item);
+  AbiInput t = tables(c.args, c.item);
   Outcome whole = expand(t, -1, false);
   ASSERT_EQ(whole.status, QX_OK);
   ASSERT_EQ(whole.leaked, 0);
