@@ -40,8 +40,9 @@ void expand_corresponds(const TokenTable& args, const TokenTable& item,
   // named like its C function gets the two documentation lines only.
   const bool with_alias = name != without_raw_prefix(item[f.name].text);
 
-  // Each input slot comes back as one record, a group as two, plus the
-  // added attributes: a quarter more than the item covers real code.
+  // Each input slot comes back as one record, a group as two (open and
+  // close), plus the added attributes; a quarter extra covers the groups of
+  // real code.
   out.reserve(item.size() + item.size() / 4 + 32);
   for (const Attribute& a : f.attributes) {
     if (!a.inner) print_attribute(item, a, out);

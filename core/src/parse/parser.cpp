@@ -134,6 +134,19 @@ constexpr std::string_view kReserved[] = {
 constexpr std::size_t kReservedCount = sizeof(kReserved) / sizeof(kReserved[0]);
 constexpr std::size_t kLongestReserved = 8;
 
+// The index below finds a length's words as one run, and packs a word into
+// 64 bits; a word added out of place would be silently missed.
+constexpr bool grouped_by_length() {
+  for (std::size_t i = 0; i < kReservedCount; ++i) {
+    const std::size_t len = kReserved[i].size();
+    if (len == 0 || len > kLongestReserved) return false;
+    if (i > 0 && kReserved[i - 1].size() > len) return false;
+  }
+  return true;
+}
+static_assert(kLongestReserved <= sizeof(std::uint64_t), "a word must pack into 64 bits");
+static_assert(grouped_by_length(), "kReserved: shortest first, 1 to kLongestReserved bytes");
+
 // Per length: where its words start in kReserved, and their first letters
 // as bits counted from 'A' (`_` and every letter lie within 64 codes of it).
 // Each word is also held as one number, its bytes in order from the low
