@@ -565,7 +565,8 @@ extern "C" int qxc_check_file(const qx_in_token* tokens, uint32_t length, const 
                               size_t text_length, uint32_t span_count, qxc_report* out) {
   *out = qxc_report{0, 0, nullptr, 0, nullptr};
   try {
-    TokenTable file = qx::table_from_abi(tokens, length, text, text_length);
+    if (!qx::texts_in_range(tokens, length, text_length)) return 1;
+    TokenTable file = qx::table_from_abi(tokens, length, text);
     Checker checker{file, span_count, {}, 0, 0};
     for (const Found& f : Scanner(file).find_all()) checker.check(f);
     auto* storage = new ReportStorage{std::move(checker.failures)};

@@ -6,9 +6,9 @@
 
 namespace qx {
 
-// The views of the returned table point into `text`.
-TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length,
-                          const char* text, std::size_t text_length);
+// The views of the returned table point into `text`, which must hold every
+// slot's text (see texts_in_range).
+TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length, const char* text);
 
 // Whether every slot's text lies inside the `text_length` bytes of text.
 bool texts_in_range(const qx_in_token* tokens, std::uint32_t length,

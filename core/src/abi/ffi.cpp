@@ -8,8 +8,7 @@
 
 namespace qx {
 
-TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length,
-                          const char* text, std::size_t text_length) {
+TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length, const char* text) {
   TokenTable table;
   table.tokens.reserve(length);
   for (std::uint32_t i = 0; i < length; ++i) {
@@ -20,9 +19,7 @@ TokenTable table_from_abi(const qx_in_token* tokens, std::uint32_t length,
     t.raw = (in.flags & QX_FLAG_RAW) != 0;
     t.joint = (in.flags & QX_FLAG_JOINT) != 0;
     t.punct = static_cast<char>(in.punct);
-    if (in.text_offset <= text_length && in.text_length <= text_length - in.text_offset) {
-      t.text = std::string_view(text + in.text_offset, in.text_length);
-    }
+    if (in.text_length != 0) t.text = std::string_view(text + in.text_offset, in.text_length);
     t.span = in.span;
     const bool group = t.kind == TokenKind::Group;
     t.span_close = group ? in.span_close : in.span;
@@ -78,6 +75,25 @@ void fill(qx_output* out, OutputStorage* storage) {
   out->owner = storage;
 }
 
+// Ends a call that cannot expand: the failure's description and no records.
+// Storage is made here when the failure came before it; without memory for
+// it the caller gets the status and an empty output.
+int internal_failure(qx_output* out, OutputStorage* storage, const char* what) noexcept {
+  if (!storage) storage = new (std::nothrow) OutputStorage();
+  if (!storage) return QX_INTERNAL_ERROR;
+  storage->records.clear();
+  try {
+    storage->text = "internal failure in the core";
+    if (what) storage->text.append(": ").append(what);
+  } catch (...) {
+    storage->text.clear();
+  }
+  fill(out, storage);
+  return QX_INTERNAL_ERROR;
+}
+
+constexpr const char* kMalformed = "malformed token table";
+
 }  // namespace
 }  // namespace qx
 
@@ -95,17 +111,11 @@ extern "C" int qx_expand(const qx_input* in, qx_output* out) {
         !present(in->item, in->item_length) ||
         !texts_in_range(in->args, in->args_length, in->text_length) ||
         !texts_in_range(in->item, in->item_length, in->text_length)) {
-      storage->text = "internal failure in the core: malformed token table";
-      fill(out, storage);
-      return QX_INTERNAL_ERROR;
+      return internal_failure(out, storage, kMalformed);
     }
-    TokenTable args = table_from_abi(in->args, in->args_length, in->text, in->text_length);
-    TokenTable item = table_from_abi(in->item, in->item_length, in->text, in->text_length);
-    if (!well_formed(args) || !well_formed(item)) {
-      storage->text = "internal failure in the core: malformed token table";
-      fill(out, storage);
-      return QX_INTERNAL_ERROR;
-    }
+    TokenTable args = table_from_abi(in->args, in->args_length, in->text);
+    TokenTable item = table_from_abi(in->item, in->item_length, in->text);
+    if (!well_formed(args) || !well_formed(item)) return internal_failure(out, storage, kMalformed);
     TokenBuilder builder;
     expand_corresponds(args, item, builder);
     storage->records.reserve(builder.records().size());
@@ -119,30 +129,14 @@ extern "C" int qx_expand(const qx_input* in, qx_output* out) {
     fill(out, storage);
     return QX_OK;
   } catch (const std::exception& e) {
-    if (!storage) storage = new (std::nothrow) OutputStorage();
-    if (storage) {
-      storage->records.clear();
-      try {
-        storage->text = std::string("internal failure in the core: ") + e.what();
-      } catch (...) {
-      }
-      fill(out, storage);
-    }
+    return internal_failure(out, storage, e.what());
   } catch (...) {
-    if (!storage) storage = new (std::nothrow) OutputStorage();
-    if (storage) {
-      storage->records.clear();
-      try {
-        storage->text = "internal failure in the core";
-      } catch (...) {
-      }
-      fill(out, storage);
-    }
+    return internal_failure(out, storage, nullptr);
   }
-  return QX_INTERNAL_ERROR;
 }
 
 extern "C" void qx_output_free(qx_output* out) {
+  if (!out) return;
   delete static_cast<qx::OutputStorage*>(out->owner);
   *out = qx_output{nullptr, 0, nullptr, 0, nullptr};
 }
