@@ -127,7 +127,8 @@ impl Tables {
             tokens.push(t);
             leaves.push(tree);
         }
-        // Everything above counted in u32; one check covers it all.
+        // Everything above counted in u32: a stream too big for that panics
+        // before the core sees it, here at the latest.
         for n in [tokens.len(), self.text.len(), self.spans.len()] {
             to_u32(n);
         }
