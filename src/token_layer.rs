@@ -39,13 +39,8 @@ impl Tables {
     pub fn flatten(
         &mut self,
         stream: TokenStream,
-        leaves: Option<&mut Vec<TokenTree>>,
+        mut leaves: Option<&mut Vec<TokenTree>>,
     ) -> Vec<qx_in_token> {
-        let mut unused = Vec::new();
-        let leaves = match leaves {
-            Some(leaves) => leaves,
-            None => &mut unused,
-        };
         let mut tokens: Vec<qx_in_token> = Vec::new();
         // Each entry: the iterator of one scope and the slot of the group
         // that owns it (none for the top level).
@@ -125,7 +120,9 @@ impl Tables {
             }
             t.text_length = self.text.len() as u32 - t.text_offset;
             tokens.push(t);
-            leaves.push(tree);
+            if let Some(leaves) = leaves.as_deref_mut() {
+                leaves.push(tree);
+            }
         }
         // Everything above counted in u32: a stream too big for that panics
         // before the core sees it, here at the latest.
