@@ -28,7 +28,6 @@ Stdlib only. Honours CARGO, RUSTC and CARGO_TARGET_DIR (default build/cargo).
 
 import argparse
 import concurrent.futures
-import importlib.util
 import json
 import os
 import shutil
@@ -43,14 +42,9 @@ HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 
 
-def load_e2e():
-    spec = importlib.util.spec_from_file_location("quillax_e2e", ROOT / "tests" / "e2e" / "run.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-e2e = load_e2e()
+# The end-to-end checks' helpers: building the macro, reading diagnostics.
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+import run as e2e  # noqa: E402
 
 RUSTC = os.environ.get("RUSTC", "rustc")
 NESTING = "nesting too deep: the attribute follows at most 512 levels"
