@@ -82,15 +82,18 @@ std::string leaf_text(const Token& t) {
 
 using Canon = std::vector<std::string>;
 
-// Canonical text of the trees in [begin, end) of a table.
+// Canonical text of the trees in [begin, end) of a table. `at`, when given,
+// must hold end + 1 entries and receives, for each slot from begin to end,
+// where its text starts in `out` (for `end`: the size of all of it).
 void canon_range(const TokenTable& table, std::uint32_t begin, std::uint32_t end,
-                 Canon& out) {
+                 Canon& out, std::vector<std::size_t>* at = nullptr) {
   std::vector<std::pair<std::uint32_t, Delimiter>> open;
   for (std::uint32_t i = begin; i < end; ++i) {
     while (!open.empty() && open.back().first == i) {
       out.push_back(closer(open.back().second));
       open.pop_back();
     }
+    if (at) (*at)[i] = out.size();
     const Token& t = table[i];
     if (t.is_group()) {
       out.push_back(opener(t.delim));
@@ -107,6 +110,7 @@ void canon_range(const TokenTable& table, std::uint32_t begin, std::uint32_t end
     out.push_back(closer(open.back().second));
     open.pop_back();
   }
+  if (at) (*at)[end] = out.size();
 }
 
 std::string join(const Canon& c, std::size_t from, std::size_t to) {
@@ -345,26 +349,7 @@ std::string describe_span(const TokenTable& item, qx::SpanId span) {
   // Canonical text of the item, remembering where each token starts.
   Canon canon;
   std::vector<std::size_t> at(item.size() + 1, 0);
-  std::vector<std::pair<std::uint32_t, Delimiter>> open;
-  for (std::uint32_t i = 0; i <= item.size(); ++i) {
-    while (!open.empty() && open.back().first == i) {
-      canon.push_back(closer(open.back().second));
-      open.pop_back();
-    }
-    at[i] = canon.size();
-    if (i == item.size()) break;
-    const Token& t = item[i];
-    if (t.is_group()) {
-      canon.push_back(opener(t.delim));
-      open.push_back({t.end, t.delim});
-      if (t.end == i + 1) {
-        canon.push_back(closer(t.delim));
-        open.pop_back();
-      }
-    } else {
-      canon.push_back(leaf_text(t));
-    }
-  }
+  canon_range(item, 0, item.size(), canon, &at);
   for (std::uint32_t i = 0; i < item.size(); ++i) {
     const Token& t = item[i];
     if (t.span != span && t.span_close != span && t.span_whole != span) continue;
